@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs what Notavo needs on Debian 12, only the packages that are missing.
+#   scripts/setup.sh build   compiler, Qt and libraries (enough to build and run)
+#   scripts/setup.sh test    the above plus the X session, peers and mocks the tests use
+#   scripts/setup.sh fuzz    clang and libFuzzer
+set -euo pipefail
+
+build_pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins libqt6dbus6
+            libxcb1-dev libxcb-keysyms1-dev libasound2-dev fonts-wqy-zenhei)
+test_pkgs=(libbenchmark-dev clang-format xvfb xauth xdotool imagemagick icewm dbus
+           curl lftp python3 python3-pyftpdlib vsftpd python3-dbusmock socat iproute2 util-linux)
+fuzz_pkgs=(clang libclang-rt-14-dev)
+
+want=()
+for group in "${@:-build}"; do
+    case "$group" in
+        build) want+=("${build_pkgs[@]}") ;;
+        test) want+=("${build_pkgs[@]}" "${test_pkgs[@]}") ;;
+        fuzz) want+=("${build_pkgs[@]}" "${fuzz_pkgs[@]}") ;;
+        *) echo "setup.sh: unknown group '$group' (build, test, fuzz)" >&2; exit 2 ;;
+    esac
+done
+
+missing=()
+for p in "${want[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+    [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+if ((${#missing[@]} == 0)); then
+    exit 0
+fi
+if [[ $(id -u) -ne 0 ]]; then
+    echo "setup.sh: missing packages: ${missing[*]}; run as root or install them first" >&2
+    exit 1
+fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

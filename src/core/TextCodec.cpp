@@ -1,0 +1,235 @@
+#include "TextCodec.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace notavo::textcodec {
+
+namespace {
+
+const char *const AnsiCodecName = "GB18030";
+
+bool needsQuotes(const QString &item, QChar delimiter)
+{
+    for (QChar c : item) {
+        if (c.unicode() <= 32 || c == QLatin1Char('"') || c == delimiter)
+            return true;
+    }
+    return false;
+}
+
+bool isBlank(QChar c)
+{
+    return c.unicode() >= 1 && c.unicode() <= 32;
+}
+
+int hexValue(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    return -1;
+}
+
+} // namespace
+
+QByteArray toAnsi(const QString &text)
+{
+    QStringEncoder encoder(AnsiCodecName);
+    if (!encoder.isValid())
+        return text.toLocal8Bit();
+    return encoder.encode(text);
+}
+
+QString fromAnsi(const QByteArray &bytes)
+{
+    QStringDecoder decoder(AnsiCodecName);
+    if (!decoder.isValid())
+        return QString::fromLocal8Bit(bytes);
+    return decoder.decode(bytes);
+}
+
+bool isValidUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+QString decode(const QByteArray &bytes, TextEncoding *found)
+{
+    TextEncoding enc;
+    QString text;
+    if (bytes.startsWith("\xFF\xFE")) {
+        enc = TextEncoding::Utf16LE;
+        text = QStringDecoder(QStringDecoder::Utf16LE).decode(bytes.mid(2));
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        enc = TextEncoding::Utf16BE;
+        text = QStringDecoder(QStringDecoder::Utf16BE).decode(bytes.mid(2));
+    } else if (bytes.startsWith("\xEF\xBB\xBF")) {
+        enc = TextEncoding::Utf8Bom;
+        text = QString::fromUtf8(bytes.mid(3));
+    } else if (isValidUtf8(bytes)) {
+        enc = TextEncoding::Utf8;
+        text = QString::fromUtf8(bytes);
+    } else {
+        enc = TextEncoding::Ansi;
+        text = fromAnsi(bytes);
+    }
+    if (found)
+        *found = enc;
+    return text;
+}
+
+QByteArray encode(const QString &text, TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Utf16LE:
+        return QByteArray("\xFF\xFE", 2) + QStringEncoder(QStringEncoder::Utf16LE).encode(text);
+    case TextEncoding::Utf16BE:
+        return QByteArray("\xFE\xFF", 2) + QStringEncoder(QStringEncoder::Utf16BE).encode(text);
+    case TextEncoding::Utf8Bom:
+        return QByteArray("\xEF\xBB\xBF", 3) + text.toUtf8();
+    case TextEncoding::Utf8:
+        return text.toUtf8();
+    case TextEncoding::Ansi:
+        return toAnsi(text);
+    }
+    return toAnsi(text);
+}
+
+QStringList splitLines(const QString &text)
+{
+    QStringList lines;
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            lines.append(text.mid(start, i - start));
+            if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            start = i + 1;
+        }
+        ++i;
+    }
+    if (start < n)
+        lines.append(text.mid(start));
+    return lines;
+}
+
+QString joinLinesCrLf(const QStringList &lines)
+{
+    QString out;
+    qsizetype size = 0;
+    for (const QString &l : lines)
+        size += l.size() + 2;
+    out.reserve(size);
+    for (const QString &l : lines) {
+        out += l;
+        out += QLatin1String("\r\n");
+    }
+    return out;
+}
+
+QString joinDelimited(const QStringList &items, QChar delimiter)
+{
+    if (items.size() == 1 && items.first().isEmpty())
+        return QStringLiteral("\"\"");
+    QString out;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            out += delimiter;
+        const QString &item = items.at(i);
+        if (needsQuotes(item, delimiter)) {
+            out += QLatin1Char('"');
+            for (QChar c : item) {
+                if (c == QLatin1Char('"'))
+                    out += QLatin1Char('"');
+                out += c;
+            }
+            out += QLatin1Char('"');
+        } else {
+            out += item;
+        }
+    }
+    return out;
+}
+
+QStringList splitDelimited(const QString &text, QChar delimiter)
+{
+    QStringList items;
+    const qsizetype n = text.size();
+    qsizetype p = 0;
+    auto skipBlanks = [&] {
+        while (p < n && isBlank(text.at(p)))
+            ++p;
+    };
+    skipBlanks();
+    while (p < n) {
+        QString item;
+        if (text.at(p) == QLatin1Char('"')) {
+            ++p;
+            while (p < n) {
+                if (text.at(p) == QLatin1Char('"')) {
+                    if (p + 1 < n && text.at(p + 1) == QLatin1Char('"')) {
+                        item += QLatin1Char('"');
+                        p += 2;
+                        continue;
+                    }
+                    ++p;
+                    break;
+                }
+                item += text.at(p++);
+            }
+        } else {
+            const qsizetype begin = p;
+            while (p < n && text.at(p).unicode() > 32 && text.at(p) != delimiter)
+                ++p;
+            item = text.mid(begin, p - begin);
+        }
+        items.append(item);
+        skipBlanks();
+        if (p < n && text.at(p) == delimiter) {
+            if (p + 1 == n)
+                items.append(QString());
+            ++p;
+            skipBlanks();
+        }
+    }
+    return items;
+}
+
+QString toHex(const QByteArray &bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    QString out(bytes.size() * 2, Qt::Uninitialized);
+    QChar *d = out.data();
+    for (char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        *d++ = QLatin1Char(digits[b >> 4]);
+        *d++ = QLatin1Char(digits[b & 0x0F]);
+    }
+    return out;
+}
+
+QByteArray fromHex(const QString &text)
+{
+    QByteArray out;
+    out.reserve(text.size() / 2);
+    for (qsizetype i = 0; i + 1 < text.size(); i += 2) {
+        const int hi = hexValue(text.at(i));
+        const int lo = hexValue(text.at(i + 1));
+        if (hi < 0 || lo < 0)
+            continue;
+        out.append(static_cast<char>((hi << 4) | lo));
+    }
+    return out;
+}
+
+} // namespace notavo::textcodec
