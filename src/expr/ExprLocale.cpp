@@ -1,0 +1,8 @@
+#include "ExprLocale.h"
+
+namespace notavo {
+TExprLocale TExprLocale::system()
+{
+    return TExprLocale();
+}
+} // namespace notavo

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <variant>
+
+namespace notavo {
+
+class TExprLocale;
+
+// The four value types of the language. None only marks "no value yet" (a node whose
+// evaluation has not run, or a failed evaluation); it never reaches an operator.
+enum class TExprValueType {
+    None,
+    String,
+    Integer,
+    Float,
+    Boolean,
+};
+
+// One value of the language: a UTF-16 string, a 64-bit signed integer, a double or a boolean.
+class TExprValue
+{
+public:
+    TExprValue() = default;
+
+    static TExprValue fromString(QString value) { return TExprValue(Storage(std::move(value))); }
+    static TExprValue fromInteger(qint64 value) { return TExprValue(Storage(value)); }
+    static TExprValue fromFloat(double value) { return TExprValue(Storage(value)); }
+    static TExprValue fromBoolean(bool value) { return TExprValue(Storage(value)); }
+
+    TExprValueType type() const { return static_cast<TExprValueType>(m_value.index()); }
+    bool isNone() const { return type() == TExprValueType::None; }
+    bool isString() const { return type() == TExprValueType::String; }
+    bool isInteger() const { return type() == TExprValueType::Integer; }
+    bool isFloat() const { return type() == TExprValueType::Float; }
+    bool isBoolean() const { return type() == TExprValueType::Boolean; }
+    // Integer or float.
+    bool isNumeric() const { return isInteger() || isFloat(); }
+
+    // The stored value of the matching type; the empty string, 0 or false for any other type.
+    QString asString() const;
+    qint64 asInteger() const;
+    bool asBoolean() const;
+    // A float as is, an integer converted (exact as far as a double allows), anything else 0.
+    double toFloat() const;
+
+    // The value as plain text: a string as is, integers in decimal, floats in the general
+    // format with 15 significant digits and the locale's decimal separator, "True"/"False".
+    QString text(const TExprLocale &locale) const;
+    // Like text(), but a string is put in single quotes with inner single quotes doubled.
+    QString displayText(const TExprLocale &locale) const;
+
+    bool operator==(const TExprValue &other) const = default;
+
+private:
+    // The alternatives are in the order of TExprValueType.
+    using Storage = std::variant<std::monostate, QString, qint64, double, bool>;
+    explicit TExprValue(Storage value)
+        : m_value(std::move(value))
+    {}
+
+    Storage m_value;
+};
+
+} // namespace notavo
