@@ -3,6 +3,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <utility>
+
 namespace notavo::textcodec {
 
 namespace {
@@ -60,26 +62,45 @@ bool isValidUtf8(const QByteArray &bytes)
     return !decoder.hasError();
 }
 
-QString decode(const QByteArray &bytes, TextEncoding *found)
+QString decode(const QByteArray &bytes, TextEncoding *found, bool *clean)
 {
     TextEncoding enc;
     QString text;
+    bool ok = true;
+    auto run = [&ok](QStringDecoder decoder, const QByteArray &data) {
+        QString out = decoder.decode(data);
+        if (decoder.hasError())
+            ok = false;
+        return out;
+    };
     if (bytes.startsWith("\xFF\xFE")) {
         enc = TextEncoding::Utf16LE;
-        text = QStringDecoder(QStringDecoder::Utf16LE).decode(bytes.mid(2));
+        text = run(QStringDecoder(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless),
+                   bytes.mid(2));
+        ok = ok && bytes.size() % 2 == 0;
     } else if (bytes.startsWith("\xFE\xFF")) {
         enc = TextEncoding::Utf16BE;
-        text = QStringDecoder(QStringDecoder::Utf16BE).decode(bytes.mid(2));
+        text = run(QStringDecoder(QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless),
+                   bytes.mid(2));
+        ok = ok && bytes.size() % 2 == 0;
     } else if (bytes.startsWith("\xEF\xBB\xBF")) {
         enc = TextEncoding::Utf8Bom;
-        text = QString::fromUtf8(bytes.mid(3));
+        text = run(QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless),
+                   bytes.mid(3));
     } else if (isValidUtf8(bytes)) {
         enc = TextEncoding::Utf8;
         text = QString::fromUtf8(bytes);
     } else {
         enc = TextEncoding::Ansi;
-        text = fromAnsi(bytes);
+        QStringDecoder decoder(AnsiCodecName, QStringDecoder::Flag::Stateless);
+        if (decoder.isValid()) {
+            text = run(std::move(decoder), bytes);
+        } else {
+            text = QString::fromLocal8Bit(bytes);
+        }
     }
+    if (clean)
+        *clean = ok && !text.contains(QChar(0));
     if (found)
         *found = enc;
     return text;

@@ -28,7 +28,9 @@ QString fromAnsi(const QByteArray &bytes);
 
 // Decodes a whole text file: the byte-order mark decides; without one, UTF-8 when the bytes
 // are valid UTF-8, otherwise the ANSI code page. The mark is not part of the result.
-QString decode(const QByteArray &bytes, TextEncoding *found = nullptr);
+// *clean becomes false when the bytes are not text of that encoding (invalid sequences, a
+// cut-off UTF-16 unit, NUL characters): writing the result back would not give them again.
+QString decode(const QByteArray &bytes, TextEncoding *found = nullptr, bool *clean = nullptr);
 // Encodes text for a file of the given encoding, with the byte-order mark where it has one.
 QByteArray encode(const QString &text, TextEncoding encoding);
 bool isValidUtf8(const QByteArray &bytes);

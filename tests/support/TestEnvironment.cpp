@@ -19,8 +19,8 @@ IsolatedEnvironment::IsolatedEnvironment()
     {
         const char *var;
         const char *sub;
-    } folders[] = {{"NOTAVO_HOME", "home"},       {"XDG_CONFIG_HOME", "config"},
-                   {"XDG_DATA_HOME", "data"},     {"XDG_CACHE_HOME", "cache"},
+    } folders[] = {{"NOTAVO_HOME", "home"},        {"XDG_CONFIG_HOME", "config"},
+                   {"XDG_DATA_HOME", "data"},      {"XDG_CACHE_HOME", "cache"},
                    {"XDG_RUNTIME_DIR", "runtime"}, {"HOME", "user"}};
     for (const auto &f : folders) {
         const QString path = root + QLatin1Char('/') + QLatin1String(f.sub);

@@ -37,7 +37,7 @@ void resetHome();
 
 } // namespace notavo::test
 
-#define NOTAVO_TEST_MAIN_WITH(TestObject, AppClass)                                               \
+#define NOTAVO_TEST_MAIN_WITH(TestObject, AppClass)                                                \
     int main(int argc, char **argv)                                                                \
     {                                                                                              \
         notavo::test::IsolatedEnvironment isolatedEnvironment;                                     \

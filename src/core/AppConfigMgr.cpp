@@ -1,0 +1,269 @@
+#include "AppConfigMgr.h"
+
+#include "Errors.h"
+#include "PubUtils.h"
+#include "TextCodec.h"
+
+#include <QRegularExpression>
+
+#include <cstdio>
+
+namespace notavo {
+
+namespace {
+
+const QString Config = QStringLiteral("Config");
+const QString AlarmSection = QStringLiteral("Alarm");
+const QString Desktop = QStringLiteral("Desktop");
+const QString MessagerSection = QStringLiteral("Messager");
+
+// The locale's short date with a four-digit year: a two-digit year would read back in the
+// wrong century.
+QString dateFormat(const QLocale &locale)
+{
+    QString f = locale.dateFormat(QLocale::ShortFormat);
+    static const QRegularExpression twoDigitYear(QStringLiteral("(?<!y)yy(?!y)"));
+    f.replace(twoDigitYear, QStringLiteral("yyyy"));
+    return f;
+}
+
+// The locale's long time without the time zone, which does not read back reliably.
+QString timeFormat(const QLocale &locale)
+{
+    QString f = locale.timeFormat(QLocale::LongFormat);
+    static const QRegularExpression zone(
+            QStringLiteral("\\s*[\\(\\[]?(?<![A-Za-z'])t(?![A-Za-z'])[\\)\\]]?"));
+    f.remove(zone);
+    return f.trimmed();
+}
+
+bool sameMinute(const QDateTime &a, const QDateTime &b)
+{
+    return a.isValid() && b.isValid() && a.date() == b.date() &&
+           a.time().hour() == b.time().hour() && a.time().minute() == b.time().minute();
+}
+
+// Applies one operation to every key, in the order the file lists them.
+struct Reader
+{
+    TAppConfigMgr &cfg;
+    void operator()(const QString &s, const QString &k, bool &f) const
+    {
+        f = cfg.ReadBool(s, k, f);
+    }
+    void operator()(const QString &s, const QString &k, int &f) const
+    {
+        f = cfg.ReadInteger(s, k, f);
+    }
+    void operator()(const QString &s, const QString &k, QString &f) const
+    {
+        f = cfg.ReadString(s, k, f);
+    }
+    void operator()(const QString &s, const QString &k, QDateTime &f) const
+    {
+        const QDateTime read = TAppConfigMgr::TextToDateTime(cfg.ReadString(s, k, QString()));
+        if (read.isValid())
+            f = read;
+    }
+    void operator()(const QString &s, const QString &k, QStringList &f) const
+    {
+        QString text;
+        if (const TPropertyList *list = cfg.FindSection(s); list && list->FindValue(k, &text))
+            f = TAppConfigMgr::DecodeCustomList(text);
+    }
+};
+
+struct Writer
+{
+    TAppConfigMgr &cfg;
+    void operator()(const QString &s, const QString &k, bool f) const { cfg.WriteBool(s, k, f); }
+    void operator()(const QString &s, const QString &k, int f) const { cfg.WriteInteger(s, k, f); }
+    void operator()(const QString &s, const QString &k, const QString &f) const
+    {
+        cfg.WriteString(s, k, f);
+    }
+    void operator()(const QString &s, const QString &k, const QDateTime &f) const
+    {
+        cfg.WriteString(s, k, TAppConfigMgr::DateTimeToText(f));
+    }
+    void operator()(const QString &s, const QString &k, const QStringList &f) const
+    {
+        cfg.WriteString(s, k, TAppConfigMgr::EncodeCustomList(f));
+    }
+};
+
+} // namespace
+
+TAppConfigMgr::TAppConfigMgr(const QString &configFileName, const Clock &clock)
+    : m_fileName(configFileName)
+    , m_clock(clock)
+{
+    LoadDefaults();
+    try {
+        Load();
+    } catch (const ECoreError &e) {
+        m_loadError = e.message();
+    }
+}
+
+TAppConfigMgr::~TAppConfigMgr()
+{
+    try {
+        Save();
+    } catch (const ECoreError &e) {
+        std::fprintf(stderr, "Notavo: %s\n", e.what());
+    }
+}
+
+QString TAppConfigMgr::DefaultConfigFileName()
+{
+    return GetAppPath() + QStringLiteral("Config.ini");
+}
+
+template<class Visitor>
+void TAppConfigMgr::visitKeys(Visitor &&v)
+{
+    v(Config, QStringLiteral("RunOnStartup"), RunOnStartup);
+    v(Config, QStringLiteral("MinOnClose"), MinOnClose);
+    v(Config, QStringLiteral("DblClickTitleActionType"), DblClickTitleActionType);
+    v(Config, QStringLiteral("WordWrap"), WordWrap);
+    v(Config, QStringLiteral("StayOnTop"), StayOnTop);
+    v(Config, QStringLiteral("FontName"), Font.Name);
+    v(Config, QStringLiteral("FontSize"), Font.Size);
+    v(Config, QStringLiteral("FontStyle"), Font.Style);
+    v(Config, QStringLiteral("FontColor"), Font.Color);
+    v(Config, QStringLiteral("FontCharset"), Font.Charset);
+    v(Config, QStringLiteral("BgColor"), BgColor);
+    v(Config, QStringLiteral("PromptMinToTray"), PromptMinToTray);
+    v(Config, QStringLiteral("WinLeft"), WinRect.Left);
+    v(Config, QStringLiteral("WinTop"), WinRect.Top);
+    v(Config, QStringLiteral("WinRight"), WinRect.Right);
+    v(Config, QStringLiteral("WinBottom"), WinRect.Bottom);
+    v(Config, QStringLiteral("WinMaximized"), WinMaximized);
+    v(Config, QStringLiteral("PageIndex"), PageIndex);
+    v(Config, QStringLiteral("HotKeyBase"), HotKeyBase);
+    v(Config, QStringLiteral("HotKeyModifiers"), HotKeyModifiers);
+    v(Config, QStringLiteral("InsertLineText"), InsertLineText);
+    v(Config, QStringLiteral("InsertDateText"), InsertDateText);
+    v(Config, QStringLiteral("InsertLineDateText"), InsertLineDateText);
+    v(Config, QStringLiteral("InsertCustomList"), InsertCustomList);
+    v(AlarmSection, QStringLiteral("Alarm"), Alarm);
+    v(AlarmSection, QStringLiteral("Beep"), Beep);
+    v(AlarmSection, QStringLiteral("ShutDown"), ShutDown);
+    v(AlarmSection, QStringLiteral("ShutDownTime"), ShutDownTime);
+    v(Desktop, QStringLiteral("OnDesktop"), OnDesktop);
+    v(Desktop, QStringLiteral("DesktoFontName"), DesktopFont.Name);
+    v(Desktop, QStringLiteral("DesktoFontSize"), DesktopFont.Size);
+    v(Desktop, QStringLiteral("DesktoFontStyle"), DesktopFont.Style);
+    v(Desktop, QStringLiteral("DesktoFontColor"), DesktopFont.Color);
+    v(Desktop, QStringLiteral("DesktoFontCharset"), DesktopFont.Charset);
+    v(Desktop, QStringLiteral("SeperatorColor"), SeperatorColor);
+    v(Desktop, QStringLiteral("DesktopAligment"), DesktopAligment);
+    v(Desktop, QStringLiteral("AligmentSpace"), AligmentSpace);
+    v(Desktop, QStringLiteral("ShowWallPaper"), ShowWallPaper);
+    v(MessagerSection, QStringLiteral("Messager"), Messager);
+    v(MessagerSection, QStringLiteral("HideOnStart"), HideOnStart);
+}
+
+void TAppConfigMgr::LoadDefaults()
+{
+    RunOnStartup = true;
+    MinOnClose = true;
+    DblClickTitleActionType = 1;
+    WordWrap = true;
+    StayOnTop = false;
+    Font = TFontSpec{QStringLiteral("宋体"), 9, 0, 0, 134};
+    BgColor = clWindow;
+    PromptMinToTray = true;
+    WinRect = TWinRect{};
+    WinMaximized = false;
+    PageIndex = 0;
+    HotKeyBase = 37;
+    HotKeyModifiers = 2;
+    InsertLineText = QStringLiteral("crlf() + chars('-', 80) + crlf()");
+    InsertDateText = QStringLiteral("date() + ' ' + time()");
+    InsertLineDateText = QStringLiteral("crlf() + chars('-', 29) + ' ' + date() + ' ' + time() + ' "
+                                        "' + chars('-', 30) + crlf()");
+    InsertCustomList.clear();
+    Alarm = true;
+    Beep = true;
+    ShutDown = false;
+    ShutDownTime = m_clock.now().addSecs(30 * 60);
+    OnDesktop = true;
+    DesktopFont = TFontSpec{QStringLiteral("宋体"), 11, 0, 16777215, 134};
+    SeperatorColor = 65280;
+    DesktopAligment = 2;
+    AligmentSpace = 10;
+    ShowWallPaper = true;
+    Messager = true;
+    HideOnStart = true;
+}
+
+void TAppConfigMgr::Load()
+{
+    LoadFromFile(m_fileName);
+    ReadAll();
+}
+
+void TAppConfigMgr::ReadAll()
+{
+    visitKeys(Reader{*this});
+}
+
+void TAppConfigMgr::WriteAll()
+{
+    visitKeys(Writer{*this});
+}
+
+void TAppConfigMgr::Save()
+{
+    WriteAll();
+    SaveToFile(m_fileName);
+}
+
+QString TAppConfigMgr::DateTimeToText(const QDateTime &dt, const QLocale &locale)
+{
+    const bool midnight = dt.time() == QTime(0, 0);
+    QString format = dateFormat(locale);
+    if (!midnight)
+        format += QLatin1Char(' ') + timeFormat(locale);
+    const QString text = locale.toString(dt, format);
+    if (sameMinute(TextToDateTime(text, locale), dt))
+        return text;
+    // A locale whose own format does not read back (an unusual calendar, a literal Qt does
+    // not parse) gets the unambiguous form instead.
+    return dt.toString(midnight ? QStringLiteral("yyyy-MM-dd")
+                                : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QDateTime TAppConfigMgr::TextToDateTime(const QString &text, const QLocale &locale)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
+    QDateTime dt = locale.toDateTime(t, dateFormat(locale) + QLatin1Char(' ') + timeFormat(locale));
+    if (dt.isValid())
+        return dt;
+    if (const QDate d = locale.toDate(t, dateFormat(locale)); d.isValid())
+        return QDateTime(d, QTime(0, 0));
+    for (const auto *iso : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
+        dt = QDateTime::fromString(t, QLatin1String(iso));
+        if (dt.isValid())
+            return dt;
+    }
+    return {};
+}
+
+QString TAppConfigMgr::EncodeCustomList(const QStringList &list)
+{
+    return textcodec::toHex(textcodec::toAnsi(textcodec::toCommaText(list)));
+}
+
+QStringList TAppConfigMgr::DecodeCustomList(const QString &value)
+{
+    if (value.isEmpty())
+        return {};
+    return textcodec::fromCommaText(textcodec::fromAnsi(textcodec::fromHex(value)));
+}
+
+} // namespace notavo

@@ -1,0 +1,404 @@
+#include "BaseConfigMgr.h"
+
+#include "Errors.h"
+#include "FileUtils.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+namespace notavo {
+
+namespace {
+
+QString trimControl(const QString &s)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && s.at(b).unicode() <= 32)
+        ++b;
+    while (e > b && s.at(e - 1).unicode() <= 32)
+        --e;
+    return s.mid(b, e - b);
+}
+
+int digitValue(QChar c, int base)
+{
+    const ushort u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (base == 16 && u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (base == 16 && u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+
+bool sameText(const QString &a, const QString &b)
+{
+    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- IniDocument
+
+IniDocument IniDocument::parse(const QString &text)
+{
+    IniDocument doc;
+    Section *current = nullptr;
+    for (const QString &raw : textcodec::splitLines(text)) {
+        const QString line = trimControl(raw);
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            const QString name = line.mid(1, line.size() - 2).trimmed();
+            current = doc.findSection(name);
+            if (!current) {
+                doc.m_sections.push_back({name, {}});
+                current = &doc.m_sections.back();
+            }
+            continue;
+        }
+        if (!current)
+            continue;
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        Entry entry = eq < 0 ? Entry{line, QString()}
+                             : Entry{line.left(eq).trimmed(), line.mid(eq + 1).trimmed()};
+        current->entries.push_back(std::move(entry));
+    }
+    return doc;
+}
+
+QString IniDocument::toText() const
+{
+    QString out;
+    for (const Section &s : m_sections) {
+        out += QLatin1Char('[') + s.name + QLatin1String("]\r\n");
+        for (const Entry &e : s.entries)
+            out += e.name + QLatin1Char('=') + e.value + QLatin1String("\r\n");
+        out += QLatin1String("\r\n");
+    }
+    return out;
+}
+
+IniDocument::Section *IniDocument::findSection(const QString &name)
+{
+    for (Section &s : m_sections) {
+        if (sameText(s.name, name))
+            return &s;
+    }
+    return nullptr;
+}
+
+const IniDocument::Section *IniDocument::findSection(const QString &name) const
+{
+    return const_cast<IniDocument *>(this)->findSection(name);
+}
+
+QStringList IniDocument::sectionNames() const
+{
+    QStringList names;
+    for (const Section &s : m_sections)
+        names.append(s.name);
+    return names;
+}
+
+QStringList IniDocument::entryNames(const QString &section) const
+{
+    QStringList names;
+    if (const Section *s = findSection(section)) {
+        for (const Entry &e : s->entries)
+            names.append(e.name);
+    }
+    return names;
+}
+
+std::optional<QString> IniDocument::value(const QString &section, const QString &name) const
+{
+    if (const Section *s = findSection(section)) {
+        for (const Entry &e : s->entries) {
+            if (sameText(e.name, name))
+                return e.value;
+        }
+    }
+    return std::nullopt;
+}
+
+void IniDocument::setValue(const QString &section, const QString &name, const QString &value)
+{
+    Section *s = findSection(section);
+    if (!s) {
+        m_sections.push_back({section, {}});
+        s = &m_sections.back();
+    }
+    for (Entry &e : s->entries) {
+        if (sameText(e.name, name)) {
+            e.value = value;
+            return;
+        }
+    }
+    s->entries.push_back({name, value});
+}
+
+void IniDocument::eraseSection(const QString &section)
+{
+    std::erase_if(m_sections, [&](const Section &s) { return sameText(s.name, section); });
+}
+
+// ---------------------------------------------------------------- TIniConfigIO
+
+TIniConfigIO::TIniConfigIO(const QString &fileName)
+    : m_fileName(fileName)
+{}
+
+TIniConfigIO::~TIniConfigIO() = default;
+
+void TIniConfigIO::Open()
+{
+    m_encoding = FileEncoding;
+    m_damagedCopy.clear();
+    if (!QFileInfo::exists(m_fileName)) {
+        m_ini = std::make_unique<IniDocument>();
+        return;
+    }
+    const QByteArray bytes = fileutils::readAll(m_fileName);
+    bool clean = true;
+    const QString text = textcodec::decode(bytes, &m_encoding, &clean);
+    if (!clean) {
+        // The file is not text in any encoding we know (binary garbage, a cut-off UTF-16
+        // file). What can be read is used, but the original bytes are kept beside it before
+        // Close replaces the file.
+        m_damagedCopy = m_fileName + QStringLiteral(".bad");
+        QFile::remove(m_damagedCopy);
+        if (!QFile::copy(m_fileName, m_damagedCopy))
+            throw EFileError(
+                    QStringLiteral("无法保存损坏的设置文件 \"%1\" 的副本").arg(m_fileName));
+    }
+    m_ini = std::make_unique<IniDocument>(IniDocument::parse(text));
+}
+
+void TIniConfigIO::Close()
+{
+    if (!m_ini)
+        return;
+    const std::unique_ptr<IniDocument> ini = std::move(m_ini);
+    fileutils::writeAtomic(m_fileName, textcodec::encode(ini->toText(), m_encoding));
+}
+
+QStringList TIniConfigIO::ReadSections()
+{
+    return m_ini ? m_ini->sectionNames() : QStringList();
+}
+
+QStringList TIniConfigIO::ReadSection(const QString &section)
+{
+    return m_ini ? m_ini->entryNames(section) : QStringList();
+}
+
+QString TIniConfigIO::ReadString(const QString &section, const QString &name,
+                                 const QString &defaultValue)
+{
+    if (!m_ini)
+        return defaultValue;
+    return m_ini->value(section, name).value_or(defaultValue);
+}
+
+void TIniConfigIO::WriteString(const QString &section, const QString &name, const QString &value)
+{
+    if (m_ini)
+        m_ini->setValue(section, name, value);
+}
+
+void TIniConfigIO::EraseSection(const QString &section)
+{
+    if (m_ini)
+        m_ini->eraseSection(section);
+}
+
+// ---------------------------------------------------------------- TBaseConfigMgr
+
+TBaseConfigMgr::TBaseConfigMgr() = default;
+
+TBaseConfigMgr::~TBaseConfigMgr()
+{
+    Clear();
+}
+
+void TBaseConfigMgr::Clear()
+{
+    m_sections.ForEach([](const QString &, TStrHashTable::ValueType v) {
+        delete static_cast<TPropertyList *>(v);
+    });
+    m_sections.Clear();
+}
+
+TPropertyList *TBaseConfigMgr::FindSection(const QString &section) const
+{
+    TStrHashTable::ValueType v = nullptr;
+    return m_sections.Find(section, &v) ? static_cast<TPropertyList *>(v) : nullptr;
+}
+
+TPropertyList *TBaseConfigMgr::GetSection(const QString &section)
+{
+    if (TPropertyList *list = FindSection(section))
+        return list;
+    auto list = std::make_unique<TPropertyList>();
+    m_sections.Add(section, list.get());
+    return list.release();
+}
+
+QStringList TBaseConfigMgr::sectionNames() const
+{
+    QStringList names;
+    for (const auto &item : m_sections.GetItems())
+        names.append(item.Key);
+    return names;
+}
+
+QString TBaseConfigMgr::ReadString(const QString &section, const QString &name,
+                                   const QString &defaultValue) const
+{
+    QString value;
+    if (const TPropertyList *list = FindSection(section); list && list->FindValue(name, &value))
+        return value;
+    return defaultValue;
+}
+
+std::optional<int> TBaseConfigMgr::toInteger(const QString &text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && text.at(i) == QLatin1Char(' '))
+        ++i;
+    bool negative = false;
+    if (i < n && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))) {
+        negative = text.at(i) == QLatin1Char('-');
+        ++i;
+    }
+    int base = 10;
+    if (i < n && text.at(i) == QLatin1Char('$')) {
+        base = 16;
+        ++i;
+    } else if (i + 1 < n && text.at(i) == QLatin1Char('0') &&
+               (text.at(i + 1) == QLatin1Char('x') || text.at(i + 1) == QLatin1Char('X'))) {
+        base = 16;
+        i += 2;
+    }
+    if (i >= n)
+        return std::nullopt;
+    qint64 value = 0;
+    for (; i < n; ++i) {
+        const int digit = digitValue(text.at(i), base);
+        if (digit < 0)
+            return std::nullopt;
+        value = value * base + digit;
+        if (value > 0xFFFFFFFFLL)
+            return std::nullopt;
+    }
+    if (base == 10) {
+        if (negative)
+            value = -value;
+        if (value < INT32_MIN || value > INT32_MAX)
+            return std::nullopt;
+        return static_cast<int>(value);
+    }
+    // Hexadecimal texts name the 32 bits directly: $FFFFFFFF is -1.
+    auto bits = static_cast<qint32>(static_cast<quint32>(value));
+    return negative ? static_cast<int>(-static_cast<qint64>(bits)) : static_cast<int>(bits);
+}
+
+std::optional<bool> TBaseConfigMgr::toBool(const QString &text)
+{
+    bool ok = false;
+    const double number = QLocale().toDouble(text, &ok);
+    if (ok)
+        return number != 0.0;
+    if (sameText(text, QStringLiteral("True")))
+        return true;
+    if (sameText(text, QStringLiteral("False")))
+        return false;
+    return std::nullopt;
+}
+
+int TBaseConfigMgr::ReadInteger(const QString &section, const QString &name, int defaultValue) const
+{
+    QString text;
+    const TPropertyList *list = FindSection(section);
+    if (!list || !list->FindValue(name, &text))
+        return defaultValue;
+    return toInteger(text).value_or(defaultValue);
+}
+
+bool TBaseConfigMgr::ReadBool(const QString &section, const QString &name, bool defaultValue) const
+{
+    QString text;
+    const TPropertyList *list = FindSection(section);
+    if (!list || !list->FindValue(name, &text))
+        return defaultValue;
+    return toBool(text).value_or(defaultValue);
+}
+
+void TBaseConfigMgr::WriteString(const QString &section, const QString &name, const QString &value)
+{
+    GetSection(section)->SetValue(name, value);
+}
+
+void TBaseConfigMgr::WriteInteger(const QString &section, const QString &name, int value)
+{
+    WriteString(section, name, QString::number(value));
+}
+
+void TBaseConfigMgr::WriteBool(const QString &section, const QString &name, bool value)
+{
+    WriteString(section, name, value ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+void TBaseConfigMgr::LoadFromIO(TConfigIO &io)
+{
+    Clear();
+    io.Open();
+    try {
+        const QStringList sections = io.ReadSections();
+        for (const QString &section : sections) {
+            const QStringList names = io.ReadSection(section);
+            for (const QString &name : names)
+                WriteString(section, name, io.ReadString(section, name, QString()));
+        }
+    } catch (...) {
+        io.Close();
+        throw;
+    }
+    io.Close();
+}
+
+void TBaseConfigMgr::SaveToIO(TConfigIO &io)
+{
+    io.Open();
+    try {
+        for (const auto &item : m_sections.GetItems()) {
+            io.EraseSection(item.Key);
+            const auto *list = static_cast<const TPropertyList *>(item.Value);
+            for (int i = 0; i < list->Count(); ++i)
+                io.WriteString(item.Key, list->Items(i).Ident, list->Items(i).Value);
+        }
+    } catch (...) {
+        io.Close();
+        throw;
+    }
+    io.Close();
+}
+
+void TBaseConfigMgr::LoadFromFile(const QString &path)
+{
+    TIniConfigIO io(path);
+    LoadFromIO(io);
+}
+
+void TBaseConfigMgr::SaveToFile(const QString &path)
+{
+    TIniConfigIO io(path);
+    SaveToIO(io);
+}
+
+} // namespace notavo

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QDateTime>
+
+namespace notavo {
+
+// The source of "now" for everything that depends on the time of day (reminders, the
+// scheduled shutdown, default settings), so tests can set the time.
+class Clock
+{
+public:
+    virtual ~Clock() = default;
+    virtual QDateTime now() const = 0;
+
+    // The system's local time.
+    static const Clock &system();
+};
+
+} // namespace notavo

@@ -1,0 +1,243 @@
+#include "DataManager.h"
+
+#include "BaseConfigMgr.h"
+#include "Errors.h"
+#include "FileUtils.h"
+#include "PubUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <utility>
+
+namespace notavo {
+
+namespace {
+
+QString firstLine(const QString &text)
+{
+    qsizetype end = 0;
+    while (end < text.size() && text.at(end) != QLatin1Char('\r') &&
+           text.at(end) != QLatin1Char('\n'))
+        ++end;
+    return text.left(end);
+}
+
+QString decodeFile(const QString &path, bool *clean = nullptr)
+{
+    return textcodec::decode(fileutils::readAll(path), nullptr, clean);
+}
+
+} // namespace
+
+PageFile PageFile::parse(const QString &text, const QString &fallbackTitle)
+{
+    PageFile page;
+    const QStringList lines = textcodec::splitLines(text);
+    if (!lines.isEmpty())
+        page.number = TBaseConfigMgr::toInteger(lines.first());
+    if (!page.number) {
+        page.title = fallbackTitle;
+        page.textLines = lines;
+        return page;
+    }
+    if (lines.size() >= 2)
+        page.title = lines.at(1);
+    qsizetype first = 2;
+    if (lines.size() >= 3 && lines.at(2).isEmpty())
+        first = 3;
+    page.textLines = lines.mid(first);
+    return page;
+}
+
+QString PageFile::format(int number, const QString &title, const QStringList &textLines)
+{
+    QStringList lines;
+    lines.reserve(textLines.size() + 3);
+    lines << QString::number(number) << title << QString();
+    lines += textLines;
+    return textcodec::joinLinesCrLf(lines);
+}
+
+TDataManager::TDataManager(const QString &dataDir)
+    : m_dataDir(NormalizeDir(dataDir))
+{
+    Scan();
+}
+
+QString TDataManager::DefaultDataDir()
+{
+    return GetAppSubDir(QStringLiteral("Data"));
+}
+
+PageFile TDataManager::readPageFile(const QString &path)
+{
+    return PageFile::parse(decodeFile(path), QFileInfo(path).completeBaseName());
+}
+
+void TDataManager::writePageFile(const QString &path, const QString &text)
+{
+    // A file whose bytes were not clean text would lose them in the conversion to UTF-16;
+    // the original is kept beside it once.
+    if (QFileInfo::exists(path)) {
+        bool clean = true;
+        try {
+            decodeFile(path, &clean);
+        } catch (const EFileError &) {
+            clean = true; // unreadable: the write below reports the problem
+        }
+        const QString keep = path + QStringLiteral(".orig");
+        if (!clean && !QFileInfo::exists(keep))
+            QFile::copy(path, keep);
+    }
+    fileutils::writeAtomic(path, textcodec::encode(text, FileEncoding));
+}
+
+std::optional<int> TDataManager::ReadOrderNumber(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // The first line is short; reading a bounded head keeps a scan of many pages cheap.
+    // 4 KiB holds any number line; a cut in the middle of a character only affects text
+    // past the first line break.
+    const QByteArray head = f.read(4096);
+    const QString text = textcodec::decode(head);
+    return TBaseConfigMgr::toInteger(firstLine(text));
+}
+
+void TDataManager::Scan()
+{
+    m_files.clear();
+    m_unreadable.clear();
+    QList<int> numbers;
+    const QDir dir(m_dataDir);
+    const QFileInfoList entries = dir.entryInfoList({QStringLiteral("*.txt")},
+                                                    QDir::Files | QDir::Readable, QDir::Unsorted);
+    // Files the program cannot read are left out (and untouched), so that nothing ever
+    // rewrites a page it could not read.
+    const QFileInfoList all =
+            dir.entryInfoList({QStringLiteral("*.txt")}, QDir::Files, QDir::Unsorted);
+    for (const QFileInfo &info : all) {
+        if (!entries.contains(info))
+            m_unreadable.append(info.absoluteFilePath());
+    }
+    for (const QFileInfo &info : entries) {
+        const QString path = info.absoluteFilePath();
+        QFile probe(path);
+        if (!probe.open(QIODevice::ReadOnly)) {
+            m_unreadable.append(path);
+            continue;
+        }
+        probe.close();
+        m_files.append(path);
+        numbers.append(ReadOrderNumber(path).value_or(0));
+    }
+    // An exchange sort: its handling of equal numbers decides the order of duplicates.
+    const int n = static_cast<int>(m_files.size());
+    for (int i = 0; i < n - 1; ++i) {
+        for (int j = i + 1; j < n; ++j) {
+            if (numbers[j] < numbers[i]) {
+                std::swap(numbers[i], numbers[j]);
+                m_files.swapItemsAt(i, j);
+            }
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        if (numbers[i] != i) {
+            Renumber();
+            break;
+        }
+    }
+}
+
+TPageItem TDataManager::GetPage(int index) const
+{
+    if (!validIndex(index))
+        return {};
+    const QString &path = m_files.at(index);
+    const PageFile page = readPageFile(path);
+    return {index, path, page.title, textcodec::joinLinesCrLf(page.textLines)};
+}
+
+TPageItems TDataManager::GetPages() const
+{
+    TPageItems pages;
+    pages.reserve(m_files.size());
+    for (int i = 0; i < Count(); ++i)
+        pages.append(GetPage(i));
+    return pages;
+}
+
+int TDataManager::AddPage(const QString &title)
+{
+    m_files.append(NewFileName(m_dataDir));
+    try {
+        SavePage(Count() - 1, title, QString());
+    } catch (...) {
+        m_files.removeLast();
+        throw;
+    }
+    return Count() - 1;
+}
+
+void TDataManager::SavePage(int index, const QString &title, const QString &text)
+{
+    if (!validIndex(index))
+        return;
+    writePageFile(m_files.at(index), PageFile::format(index, title, textcodec::splitLines(text)));
+}
+
+void TDataManager::RenamePage(int index, const QString &title)
+{
+    if (!validIndex(index))
+        return;
+    const QString &path = m_files.at(index);
+    PageFile page = readPageFile(path);
+    writePageFile(path, PageFile::format(page.number.value_or(index), title, page.textLines));
+}
+
+void TDataManager::DeletePage(int index, bool toRecycleBin)
+{
+    if (!validIndex(index))
+        return;
+    const QString path = m_files.at(index);
+    if (toRecycleBin)
+        RecycleFile(path);
+    else
+        QFile::remove(path);
+    m_files.removeAt(index);
+    Renumber();
+}
+
+void TDataManager::MovePage(int from, int to)
+{
+    if (!validIndex(from) || !validIndex(to) || from == to)
+        return;
+    m_files.move(from, to);
+    Renumber();
+}
+
+void TDataManager::Renumber()
+{
+    for (int i = 0; i < Count(); ++i) {
+        const QString &path = m_files.at(i);
+        const PageFile page = readPageFile(path);
+        writePageFile(path, PageFile::format(i, page.title, page.textLines));
+    }
+}
+
+QString TDataManager::NewFileName(const QString &folder)
+{
+    const QString dir = NormalizeDir(folder);
+    QString path;
+    do {
+        path = dir + QUuid::createUuid().toString(QUuid::WithBraces).toUpper() +
+               QStringLiteral(".txt");
+    } while (QFileInfo::exists(path));
+    return path;
+}
+
+} // namespace notavo

@@ -1,0 +1,291 @@
+#include "PubUtils.h"
+
+#include "BaseConfigMgr.h"
+#include "Errors.h"
+#include "TextCodec.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QSysInfo>
+
+namespace notavo {
+
+namespace {
+
+QString trimBlanks(const QString &s)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && s.at(b).unicode() <= 32)
+        ++b;
+    while (e > b && s.at(e - 1).unicode() <= 32)
+        --e;
+    return s.mid(b, e - b);
+}
+
+// Quotes a value for the Exec key of a desktop entry: inside double quotes, the characters
+// double quote, backquote, dollar and backslash get a backslash; the desktop-entry string
+// escaping then doubles every backslash.
+QString desktopExecQuote(const QString &arg)
+{
+    QString quoted = QStringLiteral("\"");
+    for (QChar c : arg) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') ||
+            c == QLatin1Char('\\'))
+            quoted += QLatin1Char('\\');
+        quoted += c;
+    }
+    quoted += QLatin1Char('"');
+    quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    return quoted;
+}
+
+// Removes characters that would end the line or break the key=value form.
+QString desktopValue(const QString &s)
+{
+    QString v = s;
+    v.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return v;
+}
+
+} // namespace
+
+bool IsIntStr(const QString &text)
+{
+    return TBaseConfigMgr::toInteger(text).has_value();
+}
+
+QString NormalizeDir(const QString &path)
+{
+    QString p = trimBlanks(path);
+    if (!p.isEmpty() && !p.endsWith(QLatin1Char('/')))
+        p += QLatin1Char('/');
+    return p;
+}
+
+QString ExcludeTrailingDir(const QString &path)
+{
+    QString p = trimBlanks(path);
+    if (p.endsWith(QLatin1Char('/')))
+        p.chop(1);
+    return p;
+}
+
+int LastCharPos(QChar c, const QString &text)
+{
+    return static_cast<int>(text.lastIndexOf(c) + 1);
+}
+
+QString ReplaceChar(const QString &text, QChar from, QChar to)
+{
+    QString out = text;
+    out.replace(from, to);
+    return out;
+}
+
+bool IsWordDelimiter(QChar c)
+{
+    const ushort u = c.unicode();
+    return !((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9'));
+}
+
+int SearchText(const QString &source, int selStart, int selLength, int options,
+               const QString &pattern)
+{
+    const int textLen = static_cast<int>(source.size());
+    const int patLen = static_cast<int>(pattern.size());
+    if (textLen == 0 || patLen == 0)
+        return 0;
+    const bool down = options & soDown;
+    const bool wholeWord = options & soWholeWord;
+    int dir;
+    int start;
+    int count;
+    if (down) {
+        dir = 1;
+        start = selStart + selLength;
+        count = textLen - start - patLen + 1;
+        if (count < 0 || start + count > textLen)
+            return 0;
+    } else {
+        dir = -1;
+        start = selStart - patLen;
+        count = start + 1;
+    }
+    if (start < 0 || start > textLen)
+        return 0;
+
+    // Per-character case mapping keeps every position where it was.
+    QString text = source;
+    QString pat = pattern;
+    if (!(options & soMatchCase)) {
+        for (QChar &c : text)
+            c = c.toUpper();
+        for (QChar &c : pat)
+            c = c.toUpper();
+    }
+
+    int p = start;
+    while (count > 0) {
+        if (wholeWord && p != start) {
+            // Move to the start of the next word in the search direction.
+            const bool firstRun = !down; // backward skips delimiters first
+            auto skip = [&](bool delimiters) {
+                while (count > 0 && IsWordDelimiter(text.at(p)) == delimiters) {
+                    p += dir;
+                    --count;
+                }
+            };
+            skip(firstRun);
+            if (count == 0)
+                return 0;
+            skip(!firstRun);
+            if (count == 0) {
+                // Backward, running into the start of the text means the word begins there.
+                if (down || p != -1)
+                    return 0;
+            }
+            if (!down) {
+                ++p;
+                ++count;
+            }
+        }
+        if (QStringView(text).mid(p, patLen) == pat) {
+            const int after = p + patLen;
+            if (!wholeWord || after >= textLen || IsWordDelimiter(text.at(after)))
+                return p + 1;
+        }
+        p += dir;
+        --count;
+    }
+    return 0;
+}
+
+QString StrToHex(const QByteArray &bytes)
+{
+    return textcodec::toHex(bytes);
+}
+
+QByteArray HexToStr(const QString &text)
+{
+    return textcodec::fromHex(text);
+}
+
+QString GetLocalComputerName()
+{
+    return QSysInfo::machineHostName().left(256);
+}
+
+bool RecycleFile(const QString &path)
+{
+    return QFile::moveToTrash(path);
+}
+
+bool DeleteFileTree(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink())
+        return QDir(path).removeRecursively();
+    if (!info.exists() && !info.isSymLink())
+        return false;
+    return QFile::remove(path);
+}
+
+bool DirExists(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+void CopyFolder(const QString &source, const QString &destination, bool recursive)
+{
+    const QString src = NormalizeDir(source);
+    const QString dst = NormalizeDir(destination);
+    if (dst.isEmpty() || !QDir().mkpath(dst))
+        throw EFileError(QStringLiteral("无法创建文件夹 \"%1\"").arg(destination));
+    const QString dstCanonical = QFileInfo(dst).canonicalFilePath();
+    const QFileInfoList entries = QDir(src).entryInfoList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QFileInfo &entry : entries) {
+        const QString target = dst + entry.fileName();
+        // A folder link is not followed (it could lead back into itself), and the
+        // destination is never copied into itself when it lies inside the source.
+        if (recursive && entry.isDir() && !entry.isSymLink()) {
+            if (entry.canonicalFilePath() != dstCanonical)
+                CopyFolder(entry.filePath(), target, recursive);
+            continue;
+        }
+        if (entry.isDir())
+            continue;
+        QFile::remove(target);
+        QFile::copy(entry.filePath(), target);
+    }
+}
+
+QString AutoRunEntryPath(const QString &name)
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::ConfigLocation);
+    QString file = name.isEmpty() ? QCoreApplication::applicationName() : name;
+    file.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return base + QStringLiteral("/autostart/") + file + QStringLiteral(".desktop");
+}
+
+bool SetAutoRun(bool on, bool currentUserOnly, const QString &name, const QString &parameters)
+{
+    // Log-in start entries are per user on the desktops we run on; the machine-wide folder
+    // would need administrator rights for every start.
+    Q_UNUSED(currentUserOnly);
+    const QString entry = AutoRunEntryPath(name);
+    if (!on) {
+        if (!QFileInfo::exists(entry))
+            return true;
+        return QFile::remove(entry);
+    }
+    if (!QDir().mkpath(QFileInfo(entry).absolutePath()))
+        return true; // nowhere to write: like a key that cannot be opened
+    const QString program = QCoreApplication::applicationFilePath();
+    QString exec = desktopExecQuote(program);
+    if (!parameters.isEmpty())
+        exec += QLatin1Char(' ') + desktopValue(parameters);
+    const QString title = name.isEmpty() ? QCoreApplication::applicationName() : name;
+    const QString content = QStringLiteral("[Desktop Entry]\n"
+                                           "Type=Application\n"
+                                           "Name=%1\n"
+                                           "Exec=%2\n"
+                                           "Path=%3\n"
+                                           "Terminal=false\n"
+                                           "X-GNOME-Autostart-enabled=true\n")
+                                    .arg(desktopValue(title), exec,
+                                         desktopValue(QFileInfo(program).absolutePath()));
+    QSaveFile f(entry);
+    return f.open(QIODevice::WriteOnly) && f.write(content.toUtf8()) >= 0 && f.commit();
+}
+
+QString GetProgramDir()
+{
+    QString dir;
+    if (QCoreApplication::instance())
+        dir = QCoreApplication::applicationDirPath();
+    else
+        dir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    return NormalizeDir(dir);
+}
+
+QString GetAppPath()
+{
+    const QString home = QFile::decodeName(qgetenv("NOTAVO_HOME"));
+    if (!trimBlanks(home).isEmpty())
+        return NormalizeDir(QDir(home).absolutePath());
+    return GetProgramDir();
+}
+
+QString GetAppSubDir(const QString &name)
+{
+    return NormalizeDir(GetAppPath() + name);
+}
+
+} // namespace notavo

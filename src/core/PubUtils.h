@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace notavo {
+
+// Find options of SearchText, as bits.
+enum SearchOption : int {
+    soDown = 1,      // search forward from the end of the selection
+    soMatchCase = 2, // compare letters exactly
+    soWholeWord = 4, // only matches that are whole words
+};
+
+// True when the whole text converts to a 32-bit integer: optional blanks and sign in front,
+// decimal digits or "$"/"0x" hexadecimal.
+bool IsIntStr(const QString &text);
+// Trims blanks; if anything is left, ends it with "/".
+QString NormalizeDir(const QString &path);
+// Trims blanks; if anything is left, removes one trailing "/".
+QString ExcludeTrailingDir(const QString &path);
+// 1-based position of the last occurrence of c in text; 0 when absent.
+int LastCharPos(QChar c, const QString &text);
+QString ReplaceChar(const QString &text, QChar from, QChar to);
+// Everything but the ASCII letters and digits separates words (CJK included).
+bool IsWordDelimiter(QChar c);
+// Finds pattern in text from the selection (start, length) on, forward or backward, with the
+// SearchOption bits. Returns the 1-based position of the match, 0 when none.
+int SearchText(const QString &text, int selStart, int selLength, int options,
+               const QString &pattern);
+QString StrToHex(const QByteArray &bytes);
+QByteArray HexToStr(const QString &text);
+QString GetLocalComputerName();
+
+// Moves a file or folder to the desktop's trash; true on success.
+bool RecycleFile(const QString &path);
+// Deletes a file or a folder with its contents for good; true on success.
+bool DeleteFileTree(const QString &path);
+bool DirExists(const QString &path);
+// Copies the files of source into destination (created with its parents), overwriting; with
+// recursive on, sub-folders too. Failed copies are skipped. Throws EFileError only when the
+// destination folder cannot be created (an empty destination included).
+void CopyFolder(const QString &source, const QString &destination, bool recursive);
+// Adds or removes the log-in start entry for this program (an XDG autostart file named after
+// name, or the application name when empty) that runs it with the given parameters. Returns
+// false only when writing or removing the entry failed.
+bool SetAutoRun(bool on, bool currentUserOnly, const QString &name, const QString &parameters);
+// The autostart entry's path for a name.
+QString AutoRunEntryPath(const QString &name);
+
+// The folder that holds every file the program writes or keeps (Config.ini, Data/, the
+// messenger's files): NOTAVO_HOME when set, else the program's own folder. Ends with "/".
+QString GetAppPath();
+// NormalizeDir(GetAppPath() + name).
+QString GetAppSubDir(const QString &name);
+// The folder of the program file, where the files that ship with it are. Ends with "/".
+QString GetProgramDir();
+
+} // namespace notavo
