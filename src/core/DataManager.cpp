@@ -135,20 +135,24 @@ void TDataManager::Scan()
         m_files.append(path);
         numbers.append(ReadOrderNumber(path).value_or(0));
     }
-    // An exchange sort: its handling of equal numbers decides the order of duplicates.
-    const int n = static_cast<int>(m_files.size());
-    for (int i = 0; i < n - 1; ++i) {
-        for (int j = i + 1; j < n; ++j) {
-            if (numbers[j] < numbers[i]) {
-                std::swap(numbers[i], numbers[j]);
-                m_files.swapItemsAt(i, j);
-            }
-        }
-    }
-    for (int i = 0; i < n; ++i) {
+    ExchangeSort(m_files, numbers);
+    for (int i = 0; i < Count(); ++i) {
         if (numbers[i] != i) {
             Renumber();
             break;
+        }
+    }
+}
+
+void TDataManager::ExchangeSort(QStringList &files, QList<int> &numbers)
+{
+    const auto n = files.size();
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        for (qsizetype j = i + 1; j < n; ++j) {
+            if (numbers[j] < numbers[i]) {
+                std::swap(numbers[i], numbers[j]);
+                files.swapItemsAt(i, j);
+            }
         }
     }
 }

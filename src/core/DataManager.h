@@ -67,6 +67,9 @@ public:
     // The position number in the file's first line; nullopt when it is not an integer (or
     // the file cannot be read).
     static std::optional<int> ReadOrderNumber(const QString &path);
+    // Orders files by number with an exchange sort; how it treats equal numbers decides the
+    // order of pages that carry the same number.
+    static void ExchangeSort(QStringList &files, QList<int> &numbers);
 
 private:
     bool validIndex(int index) const { return index >= 0 && index < Count(); }

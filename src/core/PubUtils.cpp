@@ -133,24 +133,30 @@ int SearchText(const QString &source, int selStart, int selLength, int options,
     int p = start;
     while (count > 0) {
         if (wholeWord && p != start) {
-            // Move to the start of the next word in the search direction.
-            const bool firstRun = !down; // backward skips delimiters first
+            // Move to the next word start in the search direction. Forward, a position that
+            // already is a word start is kept: skipping its word would pass over the very
+            // match that Find Next is looking for.
             auto skip = [&](bool delimiters) {
                 while (count > 0 && IsWordDelimiter(text.at(p)) == delimiters) {
                     p += dir;
                     --count;
                 }
             };
-            skip(firstRun);
-            if (count == 0)
-                return 0;
-            skip(!firstRun);
-            if (count == 0) {
-                // Backward, running into the start of the text means the word begins there.
-                if (down || p != -1)
+            if (down) {
+                const bool atWordStart =
+                        !IsWordDelimiter(text.at(p)) && IsWordDelimiter(text.at(p - 1));
+                if (!atWordStart) {
+                    skip(false);
+                    skip(true);
+                    if (count == 0)
+                        return 0;
+                }
+            } else {
+                skip(true);
+                if (count == 0)
                     return 0;
-            }
-            if (!down) {
+                skip(false);
+                // Running into the start of the text means the word begins there.
                 ++p;
                 ++count;
             }

@@ -1,0 +1,220 @@
+#include "TestEnvironment.h"
+#include "core/AppConfigMgr.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+using namespace notavo;
+using namespace notavo::test;
+
+namespace {
+class FixedClock : public Clock
+{
+public:
+    explicit FixedClock(QDateTime t)
+        : m_t(std::move(t))
+    {}
+    QDateTime now() const override { return m_t; }
+
+private:
+    QDateTime m_t;
+};
+
+QString fileText(const QString &path)
+{
+    return textcodec::decode(readFile(path));
+}
+} // namespace
+
+class TestAppConfigMgr : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void freshRunWritesEveryKey();
+    void readsKeys_data();
+    void readsKeys();
+    void customList();
+    void shutDownTimeInEveryLocale_data();
+    void shutDownTimeInEveryLocale();
+    void unreadableShutDownTimeKeepsDefault();
+    void unknownKeysSurvive();
+
+private:
+    QString m_path;
+    FixedClock m_clock{QDateTime(QDate(2026, 12, 15), QTime(9, 41, 7))};
+};
+
+void TestAppConfigMgr::init()
+{
+    resetHome();
+    m_path = homeDir() + QStringLiteral("Config.ini");
+}
+
+void TestAppConfigMgr::freshRunWritesEveryKey()
+{
+    QVERIFY(!QFile::exists(m_path));
+    {
+        TAppConfigMgr cfg(m_path, m_clock);
+        QVERIFY(cfg.loadError().isEmpty());
+        // the load itself leaves the file behind, holding only the byte-order mark
+        QCOMPARE(readFile(m_path), QByteArray("\xFF\xFE", 2));
+        cfg.WinRect = TWinRect{10, 20, 570, 450};
+    }
+    const QByteArray bytes = readFile(m_path);
+    QVERIFY(bytes.startsWith("\xFF\xFE"));
+    const QString text = fileText(m_path);
+    const QString shutDown = TAppConfigMgr::DateTimeToText(m_clock.now().addSecs(1800));
+    const QStringList blocks = {
+            QStringLiteral("[Config]\r\nRunOnStartup=True\r\nMinOnClose=True\r\n"
+                           "DblClickTitleActionType=1\r\nWordWrap=True\r\nStayOnTop=False\r\n"
+                           "FontName=宋体\r\nFontSize=9\r\nFontStyle=0\r\nFontColor=0\r\n"
+                           "FontCharset=134\r\nBgColor=-16777211\r\nPromptMinToTray=True\r\n"
+                           "WinLeft=10\r\nWinTop=20\r\nWinRight=570\r\nWinBottom=450\r\n"
+                           "WinMaximized=False\r\nPageIndex=0\r\nHotKeyBase=37\r\n"
+                           "HotKeyModifiers=2\r\n"
+                           "InsertLineText=crlf() + chars('-', 80) + crlf()\r\n"
+                           "InsertDateText=date() + ' ' + time()\r\n"
+                           "InsertLineDateText=crlf() + chars('-', 29) + ' ' + date() + ' ' + "
+                           "time() + ' ' + chars('-', 30) + crlf()\r\n"
+                           "InsertCustomList=\r\n\r\n"),
+            QStringLiteral("[Alarm]\r\nAlarm=True\r\nBeep=True\r\nShutDown=False\r\n"
+                           "ShutDownTime=%1\r\n\r\n")
+                    .arg(shutDown),
+            QStringLiteral("[Desktop]\r\nOnDesktop=True\r\nDesktoFontName=宋体\r\n"
+                           "DesktoFontSize=11\r\nDesktoFontStyle=0\r\nDesktoFontColor=16777215\r\n"
+                           "DesktoFontCharset=134\r\nSeperatorColor=65280\r\nDesktopAligment=2\r\n"
+                           "AligmentSpace=10\r\nShowWallPaper=True\r\n\r\n"),
+            QStringLiteral("[Messager]\r\nMessager=True\r\nHideOnStart=True\r\n\r\n"),
+    };
+    // The four sections in any order (they follow the hash), each with its keys in order,
+    // and nothing else.
+    for (const QString &block : blocks)
+        QVERIFY2(text.contains(block), qPrintable(text));
+    QCOMPARE(text.size(), blocks.join(QString()).size());
+    QCOMPARE(TAppConfigMgr::TextToDateTime(shutDown).time().minute(), 11);
+}
+
+void TestAppConfigMgr::readsKeys_data()
+{
+    QTest::addColumn<QString>("ini");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("value");
+    QTest::newRow("hotkey E") << "[Config]\r\nHotKeyBase=38"
+                              << "HotKeyBase" << 38;
+    QTest::newRow("hex font size") << "[config]\r\nfontsize=0x10"
+                                   << "FontSize" << 16;
+    QTest::newRow("bad integer keeps default") << "[Config]\r\nFontSize=big"
+                                               << "FontSize" << 9;
+    QTest::newRow("system colour") << "[Config]\r\nBgColor=-16777211"
+                                   << "BgColor" << -16777211;
+    QTest::newRow("plain colour") << "[Config]\r\nBgColor=255"
+                                  << "BgColor" << 255;
+    QTest::newRow("bool as number") << "[Config]\r\nWordWrap=0"
+                                    << "WordWrap" << 0;
+    QTest::newRow("bad bool keeps default") << "[Alarm]\r\nBeep=yes"
+                                            << "Beep" << 1;
+    QTest::newRow("key in wrong section") << "[Config]\r\nBeep=False"
+                                          << "Beep" << 1;
+    QTest::newRow("desktop") << "[DESKTOP]\r\nDesktopAligment=0"
+                             << "DesktopAligment" << 0;
+    QTest::newRow("rect") << "[Config]\r\nWinRight=-3"
+                          << "WinRight" << -3;
+}
+
+void TestAppConfigMgr::readsKeys()
+{
+    QFETCH(QString, ini);
+    QFETCH(QString, field);
+    QFETCH(int, value);
+    writeFile(m_path, ini.toUtf8());
+    TAppConfigMgr cfg(m_path, m_clock);
+    const QHash<QString, int> fields = {
+            {"HotKeyBase", cfg.HotKeyBase},
+            {"FontSize", cfg.Font.Size},
+            {"BgColor", cfg.BgColor},
+            {"WordWrap", cfg.WordWrap},
+            {"Beep", cfg.Beep},
+            {"DesktopAligment", cfg.DesktopAligment},
+            {"WinRight", cfg.WinRect.Right},
+    };
+    QCOMPARE(fields.value(field, -12345), value);
+}
+
+void TestAppConfigMgr::customList()
+{
+    QCOMPARE(TAppConfigMgr::EncodeCustomList({"a", "b,c"}), QStringLiteral("612C22622C6322"));
+    QCOMPARE(TAppConfigMgr::DecodeCustomList(QStringLiteral("612c22622c6322")),
+             (QStringList{"a", "b,c"}));
+    QCOMPARE(TAppConfigMgr::EncodeCustomList({}), QString());
+    QCOMPARE(TAppConfigMgr::DecodeCustomList(QString()), QStringList());
+
+    const QStringList templates = {QStringLiteral("'a, b'"), QStringLiteral("\"quoted\""),
+                                   QStringLiteral(" leading"), QStringLiteral("日期 + date()"),
+                                   QString()};
+    {
+        TAppConfigMgr cfg(m_path, m_clock);
+        cfg.SetInsertCustomList(templates);
+    }
+    TAppConfigMgr again(m_path, m_clock);
+    QCOMPARE(again.InsertCustomList, templates);
+}
+
+void TestAppConfigMgr::shutDownTimeInEveryLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    for (const char *name : {"zh_CN", "zh_TW", "en_US", "en_GB", "de_DE", "ja_JP", "ko_KR", "fr_FR",
+                             "ar_EG", "fa_IR", "hi_IN", "C"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestAppConfigMgr::shutDownTimeInEveryLocale()
+{
+    QFETCH(QString, locale);
+    const QLocale l(locale);
+    for (const QDateTime &dt : {QDateTime(QDate(2031, 2, 3), QTime(17, 5, 59)),
+                                QDateTime(QDate(1999, 12, 31), QTime(23, 59)),
+                                QDateTime(QDate(2026, 7, 1), QTime(0, 0))}) {
+        const QString text = TAppConfigMgr::DateTimeToText(dt, l);
+        const QDateTime back = TAppConfigMgr::TextToDateTime(text, l);
+        QVERIFY2(back.isValid(), qPrintable(text));
+        QCOMPARE(back.date(), dt.date());
+        QCOMPARE(back.time().hour(), dt.time().hour());
+        QCOMPARE(back.time().minute(), dt.time().minute());
+    }
+    if (locale == QLatin1String("zh_CN")) {
+        QCOMPARE(TAppConfigMgr::DateTimeToText(QDateTime(QDate(2009, 5, 22), QTime(17, 0)), l),
+                 QStringLiteral("2009/5/22 17:00:00"));
+        QCOMPARE(TAppConfigMgr::DateTimeToText(QDateTime(QDate(2009, 5, 22), QTime(0, 0)), l),
+                 QStringLiteral("2009/5/22"));
+    }
+    if (locale == QLatin1String("en_US")) // a two-digit year would read back as 1931
+        QVERIFY(TAppConfigMgr::DateTimeToText(QDateTime(QDate(2031, 2, 3), QTime(1, 2)), l)
+                        .startsWith(QStringLiteral("2/3/2031")));
+}
+
+void TestAppConfigMgr::unreadableShutDownTimeKeepsDefault()
+{
+    writeFile(m_path, QByteArray("[Alarm]\r\nShutDownTime=not a time\r\nShutDown=True\r\n"));
+    TAppConfigMgr cfg(m_path, m_clock);
+    QVERIFY(cfg.ShutDown);
+    QCOMPARE(cfg.ShutDownTime, m_clock.now().addSecs(1800));
+}
+
+void TestAppConfigMgr::unknownKeysSurvive()
+{
+    writeFile(m_path, QStringLiteral("[Config]\r\nFuture=1\r\nFontName=黑体\r\n[Plugin]\r\nX=y\r\n")
+                              .toUtf8());
+    {
+        TAppConfigMgr cfg(m_path, m_clock);
+        QCOMPARE(cfg.Font.Name, QStringLiteral("黑体"));
+    }
+    const QString text = fileText(m_path);
+    QVERIFY(text.contains(QStringLiteral("[Plugin]\r\nX=y\r\n")));
+    QVERIFY(text.contains(QStringLiteral("[Config]\r\nFuture=1\r\nFontName=黑体\r\n")));
+    QVERIFY(!readFile(m_path).startsWith("\xFF\xFE")); // stays in the encoding it was found in
+}
+
+NOTAVO_TEST_CORE_MAIN(TestAppConfigMgr)
+#include "tst_appconfigmgr.moc"

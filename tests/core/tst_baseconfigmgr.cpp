@@ -1,0 +1,240 @@
+#include "TestEnvironment.h"
+#include "core/BaseConfigMgr.h"
+#include "core/Errors.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+
+using namespace notavo;
+using namespace notavo::test;
+
+class TestBaseConfigMgr : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void integers_data();
+    void integers();
+    void booleans_data();
+    void booleans();
+    void readsAndDefaults();
+    void loadMissingFileLeavesBom();
+    void fileRoundTrip();
+    void keepsEncoding_data();
+    void keepsEncoding();
+    void iniParsing();
+    void damagedFileIsKept_data();
+    void damagedFileIsKept();
+    void unreadableFileIsAnError();
+
+private:
+    QString m_path;
+};
+
+void TestBaseConfigMgr::init()
+{
+    resetHome();
+    m_path = homeDir() + QStringLiteral("Test.ini");
+}
+
+void TestBaseConfigMgr::integers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("value"); // -999 stands for "the default"
+    QTest::newRow("decimal") << "12" << 12;
+    QTest::newRow("leading space") << " 12" << 12;
+    QTest::newRow("trailing space") << "12 " << -999;
+    QTest::newRow("fraction") << "1.5" << -999;
+    QTest::newRow("0x") << "0x1F" << 31;
+    QTest::newRow("0X") << "0X1f" << 31;
+    QTest::newRow("dollar") << "$1F" << 31;
+    QTest::newRow("signs") << "-7" << -7;
+    QTest::newRow("plus") << "+7" << 7;
+    QTest::newRow("negative hex") << "-$10" << -16;
+    QTest::newRow("max") << "2147483647" << 2147483647;
+    QTest::newRow("min") << "-2147483648" << int(-2147483648LL);
+    QTest::newRow("overflow") << "2147483648" << -999;
+    QTest::newRow("hex all bits") << "$FFFFFFFF" << -1;
+    QTest::newRow("hex too wide") << "$100000000" << -999;
+    QTest::newRow("empty") << "" << -999;
+    QTest::newRow("sign only") << "-" << -999;
+    QTest::newRow("prefix only") << "0x" << -999;
+    QTest::newRow("letters") << "12a" << -999;
+    QTest::newRow("tab in front") << "\t12" << -999;
+    QTest::newRow("fullwidth digit") << "１２" << -999;
+    QTest::newRow("system colour") << "-16777211" << -16777211;
+}
+
+void TestBaseConfigMgr::integers()
+{
+    QFETCH(QString, text);
+    QFETCH(int, value);
+    TBaseConfigMgr m;
+    m.WriteString(QStringLiteral("S"), QStringLiteral("K"), text);
+    QCOMPARE(m.ReadInteger(QStringLiteral("s"), QStringLiteral("k"), -999), value);
+}
+
+void TestBaseConfigMgr::booleans_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("value"); // -1: the default
+    QTest::newRow("1") << "1" << 1;
+    QTest::newRow("2") << "2" << 1;
+    QTest::newRow("0") << "0" << 0;
+    QTest::newRow("true") << "true" << 1;
+    QTest::newRow("True") << "True" << 1;
+    QTest::newRow("FALSE") << "FALSE" << 0;
+    QTest::newRow("yes") << "yes" << -1;
+    QTest::newRow("empty") << "" << -1;
+    QTest::newRow("decimal number") << "0.0" << 0;
+    QTest::newRow("negative") << "-1" << 1;
+}
+
+void TestBaseConfigMgr::booleans()
+{
+    QFETCH(QString, text);
+    QFETCH(int, value);
+    TBaseConfigMgr m;
+    m.WriteString(QStringLiteral("S"), QStringLiteral("K"), text);
+    for (bool def : {false, true}) {
+        const bool expected = value < 0 ? def : value == 1;
+        QCOMPARE(m.ReadBool(QStringLiteral("S"), QStringLiteral("K"), def), expected);
+    }
+}
+
+void TestBaseConfigMgr::readsAndDefaults()
+{
+    TBaseConfigMgr m;
+    m.WriteString(QStringLiteral("config"), QStringLiteral("Empty"), QString());
+    QCOMPARE(m.ReadString(QStringLiteral("Config"), QStringLiteral("empty"), QStringLiteral("d")),
+             QString());
+    QCOMPARE(m.ReadString(QStringLiteral("Config"), QStringLiteral("missing"), QStringLiteral("d")),
+             QStringLiteral("d"));
+    QCOMPARE(m.ReadString(QStringLiteral("Nope"), QStringLiteral("x"), QStringLiteral("d")),
+             QStringLiteral("d"));
+    m.WriteInteger(QStringLiteral("CONFIG"), QStringLiteral("N"), -5);
+    m.WriteBool(QStringLiteral("Config"), QStringLiteral("B"), true);
+    QCOMPARE(m.sectionNames(), QStringList{QStringLiteral("config")}); // name as first written
+    QCOMPARE(m.ReadString(QStringLiteral("config"), QStringLiteral("N"), {}), QStringLiteral("-5"));
+    QCOMPARE(m.ReadString(QStringLiteral("config"), QStringLiteral("B"), {}),
+             QStringLiteral("True"));
+    m.WriteBool(QStringLiteral("Config"), QStringLiteral("B"), false);
+    QCOMPARE(m.ReadString(QStringLiteral("config"), QStringLiteral("b"), {}),
+             QStringLiteral("False"));
+    QVERIFY(!m.FindSection(QStringLiteral("other")));
+    QVERIFY(m.GetSection(QStringLiteral("other")));
+    QVERIFY(m.FindSection(QStringLiteral("OTHER")));
+}
+
+void TestBaseConfigMgr::loadMissingFileLeavesBom()
+{
+    TBaseConfigMgr m;
+    m.LoadFromFile(m_path);
+    QCOMPARE(m.sectionNames(), QStringList());
+    QCOMPARE(readFile(m_path), QByteArray("\xFF\xFE", 2));
+}
+
+void TestBaseConfigMgr::fileRoundTrip()
+{
+    writeFile(m_path, QStringLiteral("; comment\r\nstray=before any section\r\n\r\n"
+                                     "[Config]\r\n  Name = 值 = x \r\nkeep\r\nname=second\r\n"
+                                     "[Unknown]\r\nFoo=Bar\r\n[config]\r\nLate=1\r\n")
+                              .toUtf8());
+    TBaseConfigMgr m;
+    m.LoadFromFile(m_path);
+    // split at the first "=", both sides trimmed; the first of two equal names wins
+    QCOMPARE(m.ReadString(QStringLiteral("Config"), QStringLiteral("NAME"), {}),
+             QStringLiteral("值 = x"));
+    QCOMPARE(m.ReadString(QStringLiteral("Config"), QStringLiteral("Late"), {}),
+             QStringLiteral("1"));
+    QCOMPARE(m.ReadString(QStringLiteral("Unknown"), QStringLiteral("Foo"), {}),
+             QStringLiteral("Bar"));
+    QVERIFY(!m.FindSection(QStringLiteral("stray")));
+    m.WriteString(QStringLiteral("Config"), QStringLiteral("New"), QStringLiteral("v"));
+    m.SaveToFile(m_path);
+
+    const QString written = QString::fromUtf8(readFile(m_path));
+    QVERIFY(!written.contains(QStringLiteral("comment")));
+    QVERIFY(written.contains(QStringLiteral("[Unknown]\r\nFoo=Bar\r\n\r\n")));
+    QVERIFY(written.contains(
+            QStringLiteral("[Config]\r\nName=值 = x\r\nkeep=\r\nLate=1\r\nNew=v\r\n\r\n")));
+    QVERIFY(written.endsWith(QStringLiteral("\r\n\r\n")));
+    QVERIFY(!written.contains(QStringLiteral("second")));
+}
+
+void TestBaseConfigMgr::keepsEncoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("prefix"); // what the rewritten file must start with
+    QTest::addColumn<QByteArray>("valueBytes");
+    const QString text = QStringLiteral("[S]\r\nK=购物\r\n");
+    QTest::newRow("ansi") << QByteArray("[S]\r\nK=\xB9\xBA\xCE\xEF\r\n") << QByteArray("[S]")
+                          << QByteArray("\xB9\xBA\xCE\xEF");
+    QTest::newRow("utf8") << text.toUtf8() << QByteArray("[S]") << QStringLiteral("购物").toUtf8();
+    QTest::newRow("utf16le") << textcodec::encode(text, TextEncoding::Utf16LE)
+                             << QByteArray("\xFF\xFE[\0", 4) << QByteArray("\x2D\x8D\x69\x72", 4);
+    QTest::newRow("utf16be") << textcodec::encode(text, TextEncoding::Utf16BE)
+                             << QByteArray("\xFE\xFF\0[", 4) << QByteArray("\x8D\x2D\x72\x69", 4);
+}
+
+void TestBaseConfigMgr::keepsEncoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, prefix);
+    QFETCH(QByteArray, valueBytes);
+    writeFile(m_path, bytes);
+    TBaseConfigMgr m;
+    m.LoadFromFile(m_path);
+    QCOMPARE(m.ReadString(QStringLiteral("S"), QStringLiteral("K"), {}), QStringLiteral("购物"));
+    m.SaveToFile(m_path);
+    const QByteArray out = readFile(m_path);
+    QVERIFY2(out.startsWith(prefix), out.toHex().constData());
+    QVERIFY(out.contains(valueBytes));
+}
+
+void TestBaseConfigMgr::iniParsing()
+{
+    const IniDocument doc =
+            IniDocument::parse(QStringLiteral("[ A ]\n x=1\r[B]\r\n;c\r\n[a]\ny = 2 \n[]\nz=3"));
+    QCOMPARE(doc.sectionNames(), (QStringList{"A", "B", ""}));
+    QCOMPARE(doc.entryNames(QStringLiteral("a")), (QStringList{"x", "y"}));
+    QCOMPARE(doc.value(QStringLiteral("A"), QStringLiteral("Y")).value_or(QString()),
+             QStringLiteral("2"));
+    QCOMPARE(doc.toText(), QStringLiteral("[A]\r\nx=1\r\ny=2\r\n\r\n[B]\r\n\r\n[]\r\nz=3\r\n\r\n"));
+}
+
+void TestBaseConfigMgr::damagedFileIsKept_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("binary") << QByteArray("\x7F"
+                                          "ELF\x02\x01\x00\x00[S]\x00\xFF\xFE",
+                                          14);
+    QTest::newRow("cut utf16") << QByteArray("\xFF\xFE[\0S\0]\0\r\0\n\0K\0=\0v", 19);
+}
+
+void TestBaseConfigMgr::damagedFileIsKept()
+{
+    QFETCH(QByteArray, bytes);
+    writeFile(m_path, bytes);
+    TBaseConfigMgr m;
+    m.LoadFromFile(m_path); // no exception: what can be read is used
+    QCOMPARE(readFile(m_path + QStringLiteral(".bad")), bytes);
+}
+
+void TestBaseConfigMgr::unreadableFileIsAnError()
+{
+    // A folder in the file's place cannot be read (even by root): the load reports it and
+    // nothing is written over it.
+    QDir().mkpath(m_path);
+    writeFile(m_path + QStringLiteral("/inside.txt"), QByteArray("x"));
+    TBaseConfigMgr m;
+    QVERIFY_THROWS_EXCEPTION(EFileError, m.LoadFromFile(m_path));
+    QVERIFY_THROWS_EXCEPTION(EFileError, m.SaveToFile(m_path));
+    QCOMPARE(readFile(m_path + QStringLiteral("/inside.txt")), QByteArray("x"));
+}
+
+NOTAVO_TEST_CORE_MAIN(TestBaseConfigMgr)
+#include "tst_baseconfigmgr.moc"

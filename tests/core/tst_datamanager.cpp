@@ -1,0 +1,319 @@
+#include "TestEnvironment.h"
+#include "core/DataManager.h"
+#include "core/Errors.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+using namespace notavo;
+using namespace notavo::test;
+
+namespace {
+QByteArray utf16(const QString &s)
+{
+    return textcodec::encode(s, TextEncoding::Utf16LE);
+}
+QStringList titles(const TDataManager &store)
+{
+    QStringList t;
+    for (const TPageItem &p : store.GetPages())
+        t << p.Title;
+    return t;
+}
+} // namespace
+
+class TestDataManager : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void layoutIsByteExact();
+    void scanRenumbers();
+    void exchangeSort_data();
+    void exchangeSort();
+    void skipsHiddenFilesAndFolders();
+    void lineBreaks_data();
+    void lineBreaks();
+    void moveSurvivesRestart();
+    void deletePaths();
+    void ansiPageIsConverted();
+    void foreignFilesKeepTheirContent();
+    void damagedPageKeepsOriginal();
+    void dataPathIsAFile();
+    void outOfRangeIsIgnored();
+    void readOrderNumber_data();
+    void readOrderNumber();
+    void newFileName();
+
+private:
+    QString page(const QString &name) const { return m_data + name; }
+    QString m_data;
+};
+
+void TestDataManager::init()
+{
+    resetHome();
+    m_data = homeDir() + QStringLiteral("Data/");
+}
+
+void TestDataManager::layoutIsByteExact()
+{
+    TDataManager store(m_data);
+    QCOMPARE(store.Count(), 0);
+    QVERIFY(!QFileInfo::exists(m_data)); // created with the first page
+    QCOMPARE(store.AddPage(QStringLiteral("a")), 0);
+    QCOMPARE(store.AddPage(QStringLiteral("b")), 1);
+    QCOMPARE(store.AddPage(QStringLiteral("c")), 2);
+    QCOMPARE(readFile(store.Files().at(1)), utf16(QStringLiteral("1\r\nb\r\n\r\n")));
+    store.SavePage(2, QStringLiteral("购物"), QStringLiteral("milk\r\nbread"));
+    QCOMPARE(readFile(store.Files().at(2)),
+             QByteArray("\xFF\xFE", 2) +
+                     QByteArray("2\0\r\0\n\0\x2D\x8D\x69\x72\r\0\n\0\r\0\n\0m\0i\0l\0k\0\r\0\n\0"
+                                "b\0r\0e\0a\0d\0\r\0\n\0",
+                                44));
+    store.RenamePage(2, QStringLiteral("清单"));
+    const TPageItem p = store.GetPage(2);
+    QCOMPARE(p.Title, QStringLiteral("清单"));
+    QCOMPARE(p.Content, QStringLiteral("milk\r\nbread\r\n"));
+    QCOMPARE(p.Index, 2);
+}
+
+void TestDataManager::scanRenumbers()
+{
+    writeFile(page("x.txt"), utf16("9\r\nnine\r\n\r\n"));
+    writeFile(page("y.txt"), utf16("0\r\nzero\r\n\r\n"));
+    writeFile(page("z.txt"), utf16("5\r\nfive\r\n\r\ntext\r\n"));
+    TDataManager store(m_data);
+    QCOMPARE(titles(store), (QStringList{"zero", "five", "nine"}));
+    QCOMPARE(readFile(page("z.txt")), utf16("1\r\nfive\r\n\r\ntext\r\n"));
+    QCOMPARE(readFile(page("x.txt")), utf16("2\r\nnine\r\n\r\n"));
+
+    // Two pages with the same number get distinct numbers.
+    writeFile(page("w.txt"), utf16("1\r\ndup\r\n\r\n"));
+    store.Scan();
+    QCOMPARE(store.Count(), 4);
+    QList<int> numbers;
+    for (const QString &f : store.Files())
+        numbers << TDataManager::ReadOrderNumber(f).value_or(-1);
+    QCOMPARE(numbers, (QList<int>{0, 1, 2, 3}));
+}
+
+void TestDataManager::exchangeSort_data()
+{
+    QTest::addColumn<QList<int>>("numbers");
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("sorted") << QList<int>{0, 1, 2} << QStringList{"a", "b", "c"};
+    QTest::newRow("gaps") << QList<int>{9, 0, 5} << QStringList{"b", "c", "a"};
+    // equal numbers are not kept in listing order: the swap of a with c moves a behind b
+    QTest::newRow("duplicates") << QList<int>{2, 2, 1} << QStringList{"c", "b", "a"};
+    QTest::newRow("all zero") << QList<int>{0, 0, 0} << QStringList{"a", "b", "c"};
+    QTest::newRow("negative") << QList<int>{3, -1, 3} << QStringList{"b", "a", "c"};
+}
+
+void TestDataManager::exchangeSort()
+{
+    QFETCH(QList<int>, numbers);
+    QFETCH(QStringList, order);
+    QStringList files{"a", "b", "c"};
+    TDataManager::ExchangeSort(files, numbers);
+    QCOMPARE(files, order);
+    QVERIFY(std::is_sorted(numbers.begin(), numbers.end()));
+}
+
+void TestDataManager::skipsHiddenFilesAndFolders()
+{
+    writeFile(page("a.txt"), utf16("0\r\nA\r\n\r\n"));
+    writeFile(page(".hidden.txt"), utf16("1\r\nH\r\n\r\n"));
+    writeFile(page("B.TXT"), utf16("1\r\nB\r\n\r\n"));
+    writeFile(page("notes.md"), utf16("2\r\nM\r\n\r\n"));
+    QDir().mkpath(page("folder.txt"));
+    TDataManager store(m_data);
+    QCOMPARE(titles(store), (QStringList{"A", "B"}));
+}
+
+void TestDataManager::lineBreaks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("content");
+    QTest::newRow("no final break") << "a\r\nb"
+                                    << "a\r\nb\r\n";
+    QTest::newRow("final break") << "a\r\nb\r\n"
+                                 << "a\r\nb\r\n";
+    QTest::newRow("lone LF") << "a\nb"
+                             << "a\r\nb\r\n";
+    QTest::newRow("lone CR") << "a\rb"
+                             << "a\r\nb\r\n";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("blank lines kept") << "\r\n\r\nx\r\n\r\n"
+                                      << "\r\n\r\nx\r\n\r\n";
+}
+
+void TestDataManager::lineBreaks()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, content);
+    TDataManager store(m_data);
+    store.AddPage(QStringLiteral("t"));
+    store.SavePage(0, QStringLiteral("t"), text);
+    QCOMPARE(store.GetPage(0).Content, content);
+    QCOMPARE(readFile(store.Files().at(0)), utf16(QStringLiteral("0\r\nt\r\n\r\n") + content));
+}
+
+void TestDataManager::moveSurvivesRestart()
+{
+    {
+        TDataManager store(m_data);
+        for (const char *t : {"one", "two", "three"})
+            store.AddPage(QLatin1String(t));
+        store.MovePage(0, 2);
+        QCOMPARE(titles(store), (QStringList{"two", "three", "one"}));
+    }
+    TDataManager again(m_data);
+    QCOMPARE(titles(again), (QStringList{"two", "three", "one"}));
+    again.MovePage(2, 0);
+    QCOMPARE(titles(TDataManager(m_data)), (QStringList{"one", "two", "three"}));
+}
+
+void TestDataManager::deletePaths()
+{
+    TDataManager store(m_data);
+    for (const char *t : {"keep", "bin", "gone"})
+        store.AddPage(QLatin1String(t));
+    const QString binned = store.Files().at(1);
+    const QString gone = store.Files().at(2);
+    store.DeletePage(1, true);
+    QVERIFY(!QFileInfo::exists(binned));
+    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                          QStringLiteral("/Trash/files/") + QFileInfo(binned).fileName();
+    QVERIFY2(QFileInfo::exists(trash), qPrintable(trash));
+    QCOMPARE(titles(store), (QStringList{"keep", "gone"}));
+    QCOMPARE(TDataManager::ReadOrderNumber(gone), std::optional<int>(1)); // renumbered
+
+    store.DeletePage(1, false);
+    QVERIFY(!QFileInfo::exists(gone));
+    store.DeletePage(0, false);
+    QCOMPARE(store.Count(), 0);
+    QVERIFY(QDir(m_data).exists());
+    QVERIFY(QDir(m_data).isEmpty());
+}
+
+void TestDataManager::ansiPageIsConverted()
+{
+    // "0", "购物", "", "牛奶" in the Chinese code page, as an older tool wrote it
+    writeFile(page("old.txt"), QByteArray("0\r\n\xB9\xBA\xCE\xEF\r\n\r\n\xC5\xA3\xC4\xCC\r\n"));
+    TDataManager store(m_data);
+    TPageItem p = store.GetPage(0);
+    QCOMPARE(p.Title, QStringLiteral("购物"));
+    QCOMPARE(p.Content, QStringLiteral("牛奶\r\n"));
+    store.Renumber();
+    QCOMPARE(readFile(page("old.txt")), utf16(QStringLiteral("0\r\n购物\r\n\r\n牛奶\r\n")));
+}
+
+void TestDataManager::foreignFilesKeepTheirContent()
+{
+    writeFile(page("plain.txt"), QByteArray("hello\r\nworld"));
+    writeFile(page("short.txt"), utf16("1\r\nTitle only"));
+    writeFile(page("third.txt"), utf16("2\r\nT\r\nfirst text line\r\nsecond\r\n"));
+    writeFile(page("empty.txt"), QByteArray());
+    TDataManager store(m_data);
+    QHash<QString, TPageItem> byName;
+    for (const TPageItem &p : store.GetPages())
+        byName.insert(QFileInfo(p.FileName).fileName(), p);
+    QCOMPARE(byName.value("plain.txt").Title, QStringLiteral("plain"));
+    QCOMPARE(byName.value("plain.txt").Content, QStringLiteral("hello\r\nworld\r\n"));
+    QCOMPARE(byName.value("short.txt").Title, QStringLiteral("Title only"));
+    QCOMPARE(byName.value("short.txt").Content, QString());
+    QCOMPARE(byName.value("third.txt").Content, QStringLiteral("first text line\r\nsecond\r\n"));
+    QCOMPARE(byName.value("empty.txt").Title, QStringLiteral("empty"));
+
+    store.Renumber(); // rewrites all four in the page layout, with everything they held
+    for (int i = 0; i < store.Count(); ++i) {
+        const TPageItem before = byName.value(QFileInfo(store.Files().at(i)).fileName());
+        const TPageItem after = store.GetPage(i);
+        QCOMPARE(after.Title, before.Title);
+        QCOMPARE(after.Content, before.Content);
+        QCOMPARE(TDataManager::ReadOrderNumber(after.FileName), std::optional<int>(i));
+    }
+    const QByteArray plain = readFile(page("plain.txt"));
+    QVERIFY(plain.startsWith("\xFF\xFE"));
+    QVERIFY(textcodec::decode(plain).endsWith(
+            QStringLiteral("\r\nplain\r\n\r\nhello\r\nworld\r\n")));
+}
+
+void TestDataManager::damagedPageKeepsOriginal()
+{
+    const QByteArray junk("0\r\nT\r\n\r\n\x81\x30\xFF\xFF\x00\x01", 14);
+    writeFile(page("bad.txt"), junk);
+    TDataManager store(m_data);
+    store.SavePage(0, QStringLiteral("T"), QStringLiteral("replaced"));
+    QCOMPARE(readFile(page("bad.txt.orig")), junk);
+    QCOMPARE(store.GetPage(0).Content, QStringLiteral("replaced\r\n"));
+    store.SavePage(0, QStringLiteral("T"), QStringLiteral("again")); // the first copy stays
+    QCOMPARE(readFile(page("bad.txt.orig")), junk);
+}
+
+void TestDataManager::dataPathIsAFile()
+{
+    writeFile(homeDir() + QStringLiteral("Data"), QByteArray("not a folder"));
+    TDataManager store(m_data);
+    QCOMPARE(store.Count(), 0);
+    QVERIFY_THROWS_EXCEPTION(EFileError, store.AddPage(QStringLiteral("x")));
+    QCOMPARE(store.Count(), 0);
+    QCOMPARE(readFile(homeDir() + QStringLiteral("Data")), QByteArray("not a folder"));
+}
+
+void TestDataManager::outOfRangeIsIgnored()
+{
+    TDataManager store(m_data);
+    store.AddPage(QStringLiteral("only"));
+    const QByteArray before = readFile(store.Files().at(0));
+    store.SavePage(1, QStringLiteral("x"), QStringLiteral("y"));
+    store.SavePage(-1, QStringLiteral("x"), QStringLiteral("y"));
+    store.RenamePage(3, QStringLiteral("x"));
+    store.DeletePage(1, false);
+    store.MovePage(0, 1);
+    store.MovePage(0, 0);
+    QCOMPARE(store.Count(), 1);
+    QCOMPARE(readFile(store.Files().at(0)), before);
+    QCOMPARE(store.GetPage(7).FileName, QString());
+}
+
+void TestDataManager::readOrderNumber_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("number"); // -1: not found
+    QTest::newRow("utf16") << utf16("12\r\nx") << 12;
+    QTest::newRow("hex") << utf16("0x1F\r\n") << 31;
+    QTest::newRow("dollar ansi") << QByteArray("$a\nx") << 10;
+    QTest::newRow("leading space") << utf16(" 7") << 7;
+    QTest::newRow("trailing space") << utf16("7 \r\n") << -1;
+    QTest::newRow("word") << utf16("seven\r\n") << -1;
+    QTest::newRow("empty file") << QByteArray() << -1;
+    QTest::newRow("bom only") << QByteArray("\xFF\xFE") << -1;
+}
+
+void TestDataManager::readOrderNumber()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, number);
+    writeFile(page("n.txt"), bytes);
+    QCOMPARE(TDataManager::ReadOrderNumber(page("n.txt")).value_or(-1), number);
+    QVERIFY(!TDataManager::ReadOrderNumber(page("missing.txt")));
+}
+
+void TestDataManager::newFileName()
+{
+    const QString name = TDataManager::NewFileName(m_data);
+    QVERIFY(name.startsWith(m_data));
+    static const QRegularExpression guid(QStringLiteral(
+            "^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}\\.txt$"));
+    QVERIFY2(guid.match(QFileInfo(name).fileName()).hasMatch(), qPrintable(name));
+    QVERIFY(TDataManager::NewFileName(m_data) != name);
+}
+
+NOTAVO_TEST_CORE_MAIN(TestDataManager)
+#include "tst_datamanager.moc"
