@@ -1,29 +1,209 @@
 #include "ExprNodes.h"
 
+#include "ExprException.h"
+#include "ExprFloat.h"
+#include "ExprFunctions.h"
+
 namespace notavo {
-int TExprNodes::NewConstant(TExprValue)
+
+namespace {
+
+// 64-bit integer arithmetic wraps around on overflow.
+qint64 wrap(quint64 value)
 {
-    return 0;
+    return static_cast<qint64>(value);
 }
-int TExprNodes::NewOperator(TExprOperator, TExprValueType, int, int)
+
+bool equal(const TExprValue &left, const TExprValue &right)
 {
-    return 0;
+    if (left.isString())
+        return left.asString() == right.asString();
+    if (left.isBoolean())
+        return left.asBoolean() == right.asBoolean();
+    if (left.isInteger() && right.isInteger())
+        return left.asInteger() == right.asInteger();
+    return left.toFloat() == right.toFloat();
 }
-int TExprNodes::NewFunction(int, std::span<const int>)
+
+// Strings compare by UTF-16 code units; a prefix is less than the longer string.
+bool less(const TExprValue &left, const TExprValue &right)
 {
-    return 0;
+    if (left.isString()) {
+        return QStringView(left.asString())
+                       .compare(QStringView(right.asString()), Qt::CaseSensitive) < 0;
+    }
+    if (left.isInteger() && right.isInteger())
+        return left.asInteger() < right.asInteger();
+    return left.toFloat() < right.toFloat();
 }
-void TExprNodes::Clear() {}
-std::span<const int> TExprNodes::arguments(const TExprNode &) const
+
+TExprValue arithmetic(TExprOperator op, const TExprValue &left, const TExprValue &right)
 {
-    return {};
+    if (op == TExprOperator::Add && left.isString()) {
+        const QString a = left.asString();
+        const QString b = right.asString();
+        if (a.size() + b.size() > EExprLimitError::MaxStringLength)
+            throw EExprLimitError(EExprLimitError::Kind::StringLength);
+        return TExprValue::fromString(a + b);
+    }
+    if (op == TExprOperator::Divide)
+        return TExprValue::fromFloat(exprfloat::divide(left.toFloat(), right.toFloat()));
+    if (left.isInteger() && right.isInteger()) {
+        const auto a = static_cast<quint64>(left.asInteger());
+        const auto b = static_cast<quint64>(right.asInteger());
+        switch (op) {
+        case TExprOperator::Add:
+            return TExprValue::fromInteger(wrap(a + b));
+        case TExprOperator::Subtract:
+            return TExprValue::fromInteger(wrap(a - b));
+        default:
+            return TExprValue::fromInteger(wrap(a * b));
+        }
+    }
+    const double a = left.toFloat();
+    const double b = right.toFloat();
+    switch (op) {
+    case TExprOperator::Add:
+        return TExprValue::fromFloat(exprfloat::checked(a + b));
+    case TExprOperator::Subtract:
+        return TExprValue::fromFloat(exprfloat::checked(a - b));
+    default:
+        return TExprValue::fromFloat(exprfloat::checked(a * b));
+    }
 }
-TExprValue TExprNodes::Evaluate(int, const TExprContext &)
+
+TExprValue apply(TExprOperator op, const TExprValue &left, const TExprValue &right)
 {
-    return {};
+    switch (op) {
+    case TExprOperator::Equal:
+        return TExprValue::fromBoolean(equal(left, right));
+    case TExprOperator::NotEqual:
+        return TExprValue::fromBoolean(!equal(left, right));
+    case TExprOperator::Less:
+        return TExprValue::fromBoolean(less(left, right));
+    case TExprOperator::Greater:
+        return TExprValue::fromBoolean(less(right, left));
+    case TExprOperator::GreaterEqual:
+        return TExprValue::fromBoolean(!less(left, right));
+    case TExprOperator::LessEqual:
+        return TExprValue::fromBoolean(!less(right, left));
+    default:
+        return arithmetic(op, left, right);
+    }
 }
-TExprValue TExprNodes::evaluateOperator(const TExprNode &, const TExprContext &)
+
+} // namespace
+
+int TExprNodes::NewConstant(TExprValue value)
 {
-    return {};
+    TExprNode &node = m_nodes.emplace_back();
+    node.kind = TExprNodeKind::Constant;
+    node.type = value.type();
+    node.value = std::move(value);
+    return count() - 1;
 }
+
+int TExprNodes::NewOperator(TExprOperator op, TExprValueType type, int left, int right)
+{
+    TExprNode &node = m_nodes.emplace_back();
+    node.kind = TExprNodeKind::Operator;
+    node.type = type;
+    node.op = op;
+    node.left = left;
+    node.right = right;
+    return count() - 1;
+}
+
+int TExprNodes::NewFunction(int function, std::span<const int> arguments)
+{
+    TExprNode &node = m_nodes.emplace_back();
+    node.kind = TExprNodeKind::Function;
+    node.type = TExprFunctions::ResultType(function);
+    node.function = function;
+    node.firstArgument = static_cast<int>(m_arguments.size());
+    node.argumentCount = static_cast<int>(arguments.size());
+    m_arguments.insert(m_arguments.end(), arguments.begin(), arguments.end());
+    return count() - 1;
+}
+
+void TExprNodes::Clear()
+{
+    // clear() keeps the capacity, so parsing the next expression allocates nothing here.
+    m_nodes.clear();
+    m_arguments.clear();
+    m_stack.clear();
+    m_spine.clear();
+    m_root = TExprNode::NoNode;
+}
+
+std::span<const int> TExprNodes::arguments(const TExprNode &node) const
+{
+    return std::span<const int>(m_arguments)
+            .subspan(static_cast<size_t>(node.firstArgument),
+                     static_cast<size_t>(node.argumentCount));
+}
+
+TExprValue TExprNodes::Evaluate(int index, const TExprContext &context)
+{
+    // Left over from an evaluation that an error ended.
+    m_stack.clear();
+    m_spine.clear();
+    return evaluate(index, context);
+}
+
+TExprValue TExprNodes::evaluate(int index, const TExprContext &context)
+{
+    const TExprNode &node = m_nodes[static_cast<size_t>(index)];
+    switch (node.kind) {
+    case TExprNodeKind::Constant:
+        return node.value;
+    case TExprNodeKind::Function: {
+        const size_t base = m_stack.size();
+        for (int argument : arguments(node)) {
+            TExprValue value = evaluate(argument, context);
+            m_stack.push_back(std::move(value));
+        }
+        TExprValue result = TExprFunctions::Call(
+                node.function, std::span<const TExprValue>(m_stack).subspan(base), context);
+        m_stack.resize(base);
+        return result;
+    }
+    case TExprNodeKind::Operator:
+        break;
+    }
+
+    if (node.op == TExprOperator::Not)
+        return TExprValue::fromBoolean(!evaluate(node.left, context).asBoolean());
+
+    // A chain such as a+b+c+... is a tree as deep as it is long, down its left side. Walk that
+    // side with an explicit stack, so the depth of recursion depends only on the nesting of
+    // parentheses and calls, which the parser bounds.
+    const size_t base = m_spine.size();
+    int current = index;
+    while (m_nodes[static_cast<size_t>(current)].kind == TExprNodeKind::Operator &&
+           m_nodes[static_cast<size_t>(current)].op != TExprOperator::Not) {
+        m_spine.push_back(current);
+        current = m_nodes[static_cast<size_t>(current)].left;
+    }
+    TExprValue value = evaluate(current, context);
+    while (m_spine.size() > base) {
+        const TExprNode &op = m_nodes[static_cast<size_t>(m_spine.back())];
+        m_spine.pop_back();
+        switch (op.op) {
+        case TExprOperator::And:
+            if (value.asBoolean())
+                value = evaluate(op.right, context);
+            break;
+        case TExprOperator::Or:
+            if (!value.asBoolean())
+                value = evaluate(op.right, context);
+            break;
+        default:
+            value = apply(op.op, value, evaluate(op.right, context));
+            break;
+        }
+    }
+    return value;
+}
+
 } // namespace notavo

@@ -93,11 +93,12 @@ public:
     TExprValue Evaluate(int index, const TExprContext &context);
 
 private:
-    TExprValue evaluateOperator(const TExprNode &node, const TExprContext &context);
+    TExprValue evaluate(int index, const TExprContext &context);
 
     std::vector<TExprNode> m_nodes;
     std::vector<int> m_arguments;
     std::vector<TExprValue> m_stack; // argument values of the calls being evaluated
+    std::vector<int> m_spine;        // operator chains being evaluated
     int m_root = TExprNode::NoNode;
 };
 

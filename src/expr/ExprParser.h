@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace notavo {
 
@@ -83,6 +84,8 @@ private:
     TExprNodes m_nodes;
     TExprContext m_context;
     TExprValue m_result;
+    std::vector<int> m_arguments; // arguments of the calls being parsed
+    std::vector<TExprValueType> m_argumentTypes;
     int m_nesting = 0;
     bool m_hasTree = false;
 };
