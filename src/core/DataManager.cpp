@@ -11,6 +11,7 @@
 #include <QUuid>
 
 #include <utility>
+#include <vector>
 
 namespace notavo {
 
@@ -100,12 +101,16 @@ std::optional<int> TDataManager::ReadOrderNumber(const QString &path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
+    return ReadOrderNumber(f);
+}
+
+std::optional<int> TDataManager::ReadOrderNumber(QFile &file)
+{
     // The first line is short; reading a bounded head keeps a scan of many pages cheap.
     // 4 KiB holds any number line; a cut in the middle of a character only affects text
     // past the first line break.
-    const QByteArray head = f.read(4096);
-    const QString text = textcodec::decode(head);
-    return TBaseConfigMgr::toInteger(firstLine(text));
+    const QByteArray head = file.read(4096);
+    return TBaseConfigMgr::toInteger(firstLine(textcodec::decode(head)));
 }
 
 void TDataManager::Scan()
@@ -113,27 +118,19 @@ void TDataManager::Scan()
     m_files.clear();
     m_unreadable.clear();
     QList<int> numbers;
-    const QDir dir(m_dataDir);
-    const QFileInfoList entries = dir.entryInfoList({QStringLiteral("*.txt")},
-                                                    QDir::Files | QDir::Readable, QDir::Unsorted);
-    // Files the program cannot read are left out (and untouched), so that nothing ever
-    // rewrites a page it could not read.
-    const QFileInfoList all =
-            dir.entryInfoList({QStringLiteral("*.txt")}, QDir::Files, QDir::Unsorted);
-    for (const QFileInfo &info : all) {
-        if (!entries.contains(info))
-            m_unreadable.append(info.absoluteFilePath());
-    }
+    const QFileInfoList entries =
+            QDir(m_dataDir).entryInfoList({QStringLiteral("*.txt")}, QDir::Files, QDir::Unsorted);
     for (const QFileInfo &info : entries) {
         const QString path = info.absoluteFilePath();
-        QFile probe(path);
-        if (!probe.open(QIODevice::ReadOnly)) {
+        // A file the program cannot read is left out (and untouched), so that nothing ever
+        // rewrites a page it could not read.
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
             m_unreadable.append(path);
             continue;
         }
-        probe.close();
         m_files.append(path);
-        numbers.append(ReadOrderNumber(path).value_or(0));
+        numbers.append(ReadOrderNumber(file).value_or(0));
     }
     ExchangeSort(m_files, numbers);
     for (int i = 0; i < Count(); ++i) {
@@ -146,15 +143,25 @@ void TDataManager::Scan()
 
 void TDataManager::ExchangeSort(QStringList &files, QList<int> &numbers)
 {
-    const auto n = files.size();
-    for (qsizetype i = 0; i + 1 < n; ++i) {
-        for (qsizetype j = i + 1; j < n; ++j) {
-            if (numbers[j] < numbers[i]) {
-                std::swap(numbers[i], numbers[j]);
-                files.swapItemsAt(i, j);
-            }
+    // The exchange runs on plain (number, position) pairs; the files follow once at the end.
+    std::vector<std::pair<int, qsizetype>> keys;
+    keys.reserve(static_cast<size_t>(numbers.size()));
+    for (qsizetype i = 0; i < numbers.size(); ++i)
+        keys.emplace_back(numbers[i], i);
+    const size_t n = keys.size();
+    for (size_t i = 0; i + 1 < n; ++i) {
+        for (size_t j = i + 1; j < n; ++j) {
+            if (keys[j].first < keys[i].first)
+                std::swap(keys[i], keys[j]);
         }
     }
+    QStringList sorted;
+    sorted.reserve(files.size());
+    for (size_t i = 0; i < n; ++i) {
+        numbers[static_cast<qsizetype>(i)] = keys[i].first;
+        sorted.append(files.at(keys[i].second));
+    }
+    files = std::move(sorted);
 }
 
 TPageItem TDataManager::GetPage(int index) const
@@ -228,8 +235,14 @@ void TDataManager::Renumber()
 {
     for (int i = 0; i < Count(); ++i) {
         const QString &path = m_files.at(i);
-        const PageFile page = readPageFile(path);
-        writePageFile(path, PageFile::format(i, page.title, page.textLines));
+        const QByteArray bytes = fileutils::readAll(path);
+        const PageFile page =
+                PageFile::parse(textcodec::decode(bytes), QFileInfo(path).completeBaseName());
+        const QString text = PageFile::format(i, page.title, page.textLines);
+        // Files that already hold their number in the page layout are not written again:
+        // moving one tab among many then touches only the files that changed.
+        if (textcodec::encode(text, FileEncoding) != bytes)
+            writePageFile(path, text);
     }
 }
 

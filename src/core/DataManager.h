@@ -2,6 +2,7 @@
 
 #include "TextCodec.h"
 
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -67,6 +68,7 @@ public:
     // The position number in the file's first line; nullopt when it is not an integer (or
     // the file cannot be read).
     static std::optional<int> ReadOrderNumber(const QString &path);
+    static std::optional<int> ReadOrderNumber(QFile &file);
     // Orders files by number with an exchange sort; how it treats equal numbers decides the
     // order of pages that carry the same number.
     static void ExchangeSort(QStringList &files, QList<int> &numbers);
