@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/SingleInstance.h"
+
+#include <QString>
+
+class QLocalServer;
+
+namespace notavo {
+
+// A local socket named after the user and the display. The first copy listens on it; a later
+// copy connects, sends an activation request and ends. Binding the socket is atomic, so of
+// two simultaneous starts exactly one listens; a socket file left by a crashed copy is
+// detected (nobody answers) and replaced.
+class LocalSingleInstance final : public ISingleInstance
+{
+    Q_OBJECT
+
+public:
+    explicit LocalSingleInstance(QObject *parent = nullptr);
+    explicit LocalSingleInstance(const QString &serverName, QObject *parent = nullptr);
+    ~LocalSingleInstance() override;
+
+    bool claim() override;
+    QString serverName() const { return m_name; }
+    static QString defaultServerName();
+
+private:
+    bool askRunningCopy();
+    void onNewConnection();
+
+    QString m_name;
+    QLocalServer *m_server = nullptr;
+};
+
+} // namespace notavo

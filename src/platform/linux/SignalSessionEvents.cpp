@@ -1,0 +1,58 @@
+#include "SignalSessionEvents.h"
+
+#include <QGuiApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace notavo {
+
+namespace {
+int g_pipe[2] = {-1, -1};
+
+void onSignal(int sig)
+{
+    const char byte = static_cast<char>(sig);
+    [[maybe_unused]] const auto n = ::write(g_pipe[1], &byte, 1);
+}
+} // namespace
+
+SignalSessionEvents::SignalSessionEvents(QObject *parent)
+    : ISessionEvents(parent)
+{
+    if (g_pipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_pipe) != 0) {
+        g_pipe[0] = g_pipe[1] = -1;
+    }
+    if (g_pipe[0] >= 0) {
+        ::fcntl(g_pipe[1], F_SETFL, ::fcntl(g_pipe[1], F_GETFL) | O_NONBLOCK);
+        m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, [this] {
+            char byte;
+            if (::read(g_pipe[0], &byte, 1) == 1)
+                Q_EMIT sessionEnding();
+        });
+        struct sigaction sa = {};
+        sa.sa_handler = onSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        for (int sig : {SIGTERM, SIGHUP, SIGINT})
+            ::sigaction(sig, &sa, nullptr);
+    }
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::commitDataRequest, this,
+                [this](QSessionManager &) { Q_EMIT sessionEnding(); });
+    }
+}
+
+SignalSessionEvents::~SignalSessionEvents()
+{
+    struct sigaction sa = {};
+    sa.sa_handler = SIG_DFL;
+    for (int sig : {SIGTERM, SIGHUP, SIGINT})
+        ::sigaction(sig, &sa, nullptr);
+}
+
+} // namespace notavo

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/SessionEvents.h"
+
+class QSocketNotifier;
+
+namespace notavo {
+
+// Reports the end of the session from the session manager's commit-data request and from
+// SIGTERM, SIGHUP and SIGINT. The signal handler only writes to a pipe; the notifier turns
+// that into a Qt signal on the user-interface thread.
+class SignalSessionEvents final : public ISessionEvents
+{
+    Q_OBJECT
+
+public:
+    explicit SignalSessionEvents(QObject *parent = nullptr);
+    ~SignalSessionEvents() override;
+
+private:
+    QSocketNotifier *m_notifier = nullptr;
+};
+
+} // namespace notavo
