@@ -108,6 +108,8 @@ TAppConfigMgr::TAppConfigMgr(const QString &configFileName, const Clock &clock)
 
 TAppConfigMgr::~TAppConfigMgr()
 {
+    if (!m_saveOnDestroy)
+        return;
     try {
         Save();
     } catch (const ECoreError &e) {

@@ -63,6 +63,8 @@ public:
     void Save();
     void SetInsertCustomList(const QStringList &list) { InsertCustomList = list; }
     const QString &loadError() const { return m_loadError; }
+    // For an owner that saves (and reports errors) itself at the end.
+    void setSaveOnDestroy(bool on) { m_saveOnDestroy = on; }
 
     // ShutDownTime's text: the locale's short date (always with a four-digit year), a space
     // and its long time without the time zone; the time is left out at exactly midnight.
@@ -114,6 +116,7 @@ private:
     QString m_fileName;
     const Clock &m_clock;
     QString m_loadError;
+    bool m_saveOnDestroy = true;
 };
 
 } // namespace notavo
