@@ -266,7 +266,7 @@ void TExprFunctions::CheckArguments(int index, std::span<const TExprValueType> t
 TExprValue TExprFunctions::Call(int index, std::span<const TExprValue> arguments,
                                 const TExprContext &context)
 {
-    const auto string = [&](size_t i) { return arguments[i].asString(); };
+    const auto string = [&](size_t i) -> const QString & { return arguments[i].asString(); };
     const auto integer = [&](size_t i) { return low32(arguments[i].asInteger()); };
     const auto number = [&](size_t i) { return arguments[i].toFloat(); };
 
@@ -307,14 +307,13 @@ TExprValue TExprFunctions::Call(int index, std::span<const TExprValue> arguments
     case Crlf:
         return TExprValue::fromString(QStringLiteral("\r\n"));
     case Date:
-        return TExprValue::fromString(dateText(context.now().date()));
+        return TExprValue::fromString(dateText(context.now().date));
     case Time:
-        return TExprValue::fromString(
-                timeText(context.now().time(), context.locale.timeSeparator()));
+        return TExprValue::fromString(timeText(context.now().time, context.locale.timeSeparator()));
     case Now: {
-        const QDateTime now = context.now();
-        return TExprValue::fromString(dateText(now.date()) + QLatin1Char(' ') +
-                                      timeText(now.time(), context.locale.timeSeparator()));
+        const TExprContext::LocalTime now = context.now();
+        return TExprValue::fromString(dateText(now.date) + QLatin1Char(' ') +
+                                      timeText(now.time, context.locale.timeSeparator()));
     }
     case Abs:
         return TExprValue::fromFloat(std::fabs(number(0)));

@@ -4,6 +4,8 @@
 #include "ExprFloat.h"
 #include "ExprFunctions.h"
 
+#include <ctime>
+
 namespace notavo {
 
 namespace {
@@ -37,15 +39,9 @@ bool less(const TExprValue &left, const TExprValue &right)
     return left.toFloat() < right.toFloat();
 }
 
+// Numbers only: string concatenation is done in place by the evaluator.
 TExprValue arithmetic(TExprOperator op, const TExprValue &left, const TExprValue &right)
 {
-    if (op == TExprOperator::Add && left.isString()) {
-        const QString a = left.asString();
-        const QString b = right.asString();
-        if (a.size() + b.size() > EExprLimitError::MaxStringLength)
-            throw EExprLimitError(EExprLimitError::Kind::StringLength);
-        return TExprValue::fromString(a + b);
-    }
     if (op == TExprOperator::Divide)
         return TExprValue::fromFloat(exprfloat::divide(left.toFloat(), right.toFloat()));
     if (left.isInteger() && right.isInteger()) {
@@ -93,6 +89,22 @@ TExprValue apply(TExprOperator op, const TExprValue &left, const TExprValue &rig
 }
 
 } // namespace
+
+TExprContext::LocalTime TExprContext::now() const
+{
+    if (clock) {
+        const QDateTime reading = clock();
+        return {reading.date(), reading.time()};
+    }
+    // Straight from the C library: QDateTime::currentDateTime() re-reads the time zone on
+    // every call and would be most of the cost of a date template.
+    const std::time_t seconds = std::time(nullptr);
+    std::tm local{};
+    if (!localtime_r(&seconds, &local))
+        return {};
+    return {QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
+            QTime(local.tm_hour, local.tm_min, qMin(local.tm_sec, 59))};
+}
 
 int TExprNodes::NewConstant(TExprValue value)
 {
@@ -197,6 +209,17 @@ TExprValue TExprNodes::evaluate(int index, const TExprContext &context)
         case TExprOperator::Or:
             if (!value.asBoolean())
                 value = evaluate(op.right, context);
+            break;
+        case TExprOperator::Add:
+            if (value.isString()) {
+                const TExprValue tail = evaluate(op.right, context);
+                if (value.asString().size() + tail.asString().size() >
+                    EExprLimitError::MaxStringLength)
+                    throw EExprLimitError(EExprLimitError::Kind::StringLength);
+                value.appendString(tail.asString());
+                break;
+            }
+            value = apply(op.op, value, evaluate(op.right, context));
             break;
         default:
             value = apply(op.op, value, evaluate(op.right, context));

@@ -40,10 +40,16 @@ enum class TExprOperator {
 struct TExprContext
 {
     TExprLocale locale;
-    // Local date and time; empty means QDateTime::currentDateTime().
+    // Local date and time; empty means the system clock in local time.
     std::function<QDateTime()> clock;
 
-    QDateTime now() const { return clock ? clock() : QDateTime::currentDateTime(); }
+    struct LocalTime
+    {
+        QDate date;
+        QTime time;
+    };
+    // The clock's reading, to the second.
+    LocalTime now() const;
 };
 
 // One node of an expression tree. Nodes refer to each other by their index in the owning

@@ -5,11 +5,18 @@
 
 namespace notavo {
 
-QString TExprValue::asString() const
+const QString &TExprValue::asString() const
 {
+    static const QString empty;
     if (const QString *value = std::get_if<QString>(&m_value))
         return *value;
-    return QString();
+    return empty;
+}
+
+void TExprValue::appendString(QStringView tail)
+{
+    if (QString *value = std::get_if<QString>(&m_value))
+        value->append(tail);
 }
 
 qint64 TExprValue::asInteger() const

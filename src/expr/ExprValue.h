@@ -40,7 +40,7 @@ public:
     bool isNumeric() const { return isInteger() || isFloat(); }
 
     // The stored value of the matching type; the empty string, 0 or false for any other type.
-    QString asString() const;
+    const QString &asString() const;
     qint64 asInteger() const;
     bool asBoolean() const;
     // A float as is, an integer converted (exact as far as a double allows), anything else 0.
@@ -53,6 +53,9 @@ public:
     QString displayText(const TExprLocale &locale) const;
 
     bool operator==(const TExprValue &other) const = default;
+
+    // Appends to a string value in place (a chain of concatenations then grows one buffer).
+    void appendString(QStringView tail);
 
 private:
     // The alternatives are in the order of TExprValueType.
