@@ -84,6 +84,9 @@ QString limitText(EExprLimitError::Kind kind)
     case EExprLimitError::Kind::StringLength:
         return prefix() +
                QStringLiteral("字符串结果超过 %1 个字符。").arg(EExprLimitError::MaxStringLength);
+    case EExprLimitError::Kind::StringTotal:
+        return prefix() + QStringLiteral("计算中生成的字符串共超过 %1 个字符。")
+                                  .arg(EExprLimitError::MaxStringTotal);
     }
     return QString();
 }

@@ -83,6 +83,7 @@ public:
     enum class Kind {
         Nesting,      // more nested parentheses and function calls than MaxNesting
         StringLength, // a CHARS result or concatenation longer than MaxStringLength
+        StringTotal,  // more string text built in one evaluation than MaxStringTotal
     };
     explicit EExprLimitError(Kind kind);
     Kind kind() const { return m_kind; }
@@ -91,6 +92,11 @@ public:
     static constexpr int MaxNesting = 512;
     // The longest string CHARS or "+" may build, in UTF-16 code units (2 MiB of text).
     static constexpr qsizetype MaxStringLength = 1024 * 1024;
+    // The most string text one evaluation may build, in UTF-16 code units, counting every
+    // string a function returns and what each concatenation adds. Values wait on the
+    // evaluation stack while their siblings are computed; this keeps their sum (memory and
+    // time) small however deeply they nest.
+    static constexpr qsizetype MaxStringTotal = 16 * MaxStringLength;
 
 private:
     Kind m_kind;

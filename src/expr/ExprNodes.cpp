@@ -160,7 +160,15 @@ TExprValue TExprNodes::Evaluate(int index, const TExprContext &context)
     // Left over from an evaluation that an error ended.
     m_stack.clear();
     m_spine.clear();
+    m_built = 0;
     return evaluate(index, context);
+}
+
+void TExprNodes::countBuilt(qsizetype length)
+{
+    m_built += length;
+    if (m_built > EExprLimitError::MaxStringTotal)
+        throw EExprLimitError(EExprLimitError::Kind::StringTotal);
 }
 
 TExprValue TExprNodes::evaluate(int index, const TExprContext &context)
@@ -178,6 +186,8 @@ TExprValue TExprNodes::evaluate(int index, const TExprContext &context)
         TExprValue result = TExprFunctions::Call(
                 node.function, std::span<const TExprValue>(m_stack).subspan(base), context);
         m_stack.resize(base);
+        if (result.isString())
+            countBuilt(result.asString().size());
         return result;
     }
     case TExprNodeKind::Operator:
@@ -216,6 +226,7 @@ TExprValue TExprNodes::evaluate(int index, const TExprContext &context)
                 if (value.asString().size() + tail.asString().size() >
                     EExprLimitError::MaxStringLength)
                     throw EExprLimitError(EExprLimitError::Kind::StringLength);
+                countBuilt(tail.asString().size());
                 value.appendString(tail.asString());
                 break;
             }

@@ -100,11 +100,13 @@ public:
 
 private:
     TExprValue evaluate(int index, const TExprContext &context);
+    void countBuilt(qsizetype length);
 
     std::vector<TExprNode> m_nodes;
     std::vector<int> m_arguments;
     std::vector<TExprValue> m_stack; // argument values of the calls being evaluated
     std::vector<int> m_spine;        // operator chains being evaluated
+    qsizetype m_built = 0;           // string text built so far in this evaluation
     int m_root = TExprNode::NoNode;
 };
 

@@ -301,6 +301,16 @@ void TestExprEvaluation::stringResultsAreBounded_data()
            tooLong);
     addRow("concatenation at the bound", "len(chars('a', 1048575) + 'b')", "1048576");
     addRow("concatenation beyond", "len(chars('a', 1048576) + 'b')", tooLong);
+    const QString chars1M = QStringLiteral("len(chars('ab', 524288))");
+    QStringList terms(16, chars1M);
+    addRow("16 M characters built in one evaluation", terms.join(" + "), "16777216");
+    terms << chars1M;
+    addRow("more than 16 M characters built", terms.join(" + "),
+           "表达式错误: 计算中生成的字符串共超过 16777216 个字符。");
+    const QString nest = QStringLiteral("substr(chars('a', 1048576), 1, len(");
+    addRow("deep arguments holding big strings",
+           nest.repeated(31) + "'a'" + QString("))").repeated(31),
+           "表达式错误: 计算中生成的字符串共超过 16777216 个字符。");
     addRow("skipped side is not built", "false and len(chars('a', 1048576) + 'b') > 0", "False");
 }
 
