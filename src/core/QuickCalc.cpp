@@ -1,0 +1,91 @@
+#include "core/QuickCalc.h"
+
+#include <algorithm>
+
+namespace notavo {
+
+namespace {
+
+bool isLineBreak(QChar c)
+{
+    return c == QLatin1Char('\r') || c == QLatin1Char('\n');
+}
+
+// Leading and trailing characters with codes up to 32 removed.
+QString trimControls(const QString &text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size() - 1;
+    while (first <= last && text.at(first).unicode() <= 32)
+        ++first;
+    while (last >= first && text.at(last).unicode() <= 32)
+        --last;
+    return text.mid(first, last - first + 1);
+}
+
+} // namespace
+
+QString lineTextBeforeCaret(const QString &text, int caret)
+{
+    if (text.isEmpty())
+        return {};
+    const qsizetype c = std::clamp<qsizetype>(caret, 0, text.size());
+    // Positions below are 1-based: p stands on the character text[p - 1].
+    qsizetype p = c;
+    while (p > 0 && isLineBreak(text.at(p - 1)))
+        --p;
+    while (p > 0) {
+        if (isLineBreak(text.at(p - 1))) {
+            ++p;
+            break;
+        }
+        --p;
+    }
+    if (p < 1)
+        p = 1;
+    if (p > c)
+        return {};
+    return text.mid(p - 1, c - p + 1);
+}
+
+QString quickCalcExpression(const QString &line, bool *endsWithEquals)
+{
+    QString expression = trimControls(line);
+    bool equals = false;
+    if (!expression.isEmpty() && expression.endsWith(QLatin1Char('='))) {
+        equals = true;
+        expression.chop(1);
+    }
+    if (endsWithEquals)
+        *endsWithEquals = equals;
+    return expression;
+}
+
+QString quickCalcInsertion(const QString &line, bool endsWithEquals, const QString &result)
+{
+    QString insertion;
+    if (!line.endsWith(QLatin1Char(' ')))
+        insertion += QLatin1Char(' ');
+    if (!endsWithEquals)
+        insertion += QStringLiteral("= ");
+    insertion += result;
+    insertion += QStringLiteral("\r\n");
+    return insertion;
+}
+
+QuickCalcOutcome quickCalculate(const QString &line, const QuickCalcEvaluator &evaluate)
+{
+    // Only a line with nothing but blanks is skipped; a lone "=" is still handed to the
+    // evaluator, which reports it as an error like any other bad expression.
+    if (trimControls(line).isEmpty())
+        return {};
+    bool endsWithEquals = false;
+    const QString expression = quickCalcExpression(line, &endsWithEquals);
+    const QuickCalcEvaluation evaluation = evaluate(expression);
+    if (!evaluation.ok)
+        return {QuickCalcOutcome::Kind::Error, evaluation.text};
+    return {QuickCalcOutcome::Kind::Insert,
+            quickCalcInsertion(line, endsWithEquals, evaluation.text)};
+}
+
+} // namespace notavo
