@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and starts Notavo.
+# Without a display it starts Notavo on a virtual display inside a private network namespace,
+# saves a screenshot of the notes window under build/ and ends the program cleanly.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/setup.sh" build
 export NOTAVO_BUILD_DIR=${NOTAVO_BUILD_DIR:-$root/build}
-bash "$root/scripts/build.sh"
 dist=$NOTAVO_BUILD_DIR/dist
-if [[ ! -x $dist/Notavo ]]; then
-    echo "Built into $dist. The notes program itself is not part of this version yet;"
-    echo "try the calculator:  $dist/notavo-calc '1+2*3'"
-    exit 0
+
+if [[ -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ]]; then
+    bash "$root/scripts/setup.sh" build
+    bash "$root/scripts/build.sh"
+    exec "$dist/Notavo" "$@"
 fi
-exec "$dist/Notavo" "$@"
+
+bash "$root/scripts/setup.sh" build xsession
+bash "$root/scripts/build.sh"
+echo "No display: starting Notavo on a virtual display (private network namespace)."
+# The messenger broadcasts on start: a namespace of its own keeps that off every real network.
+exec unshare -n bash -c '
+    ip link set lo up 2>/dev/null || true
+    ip route add default dev lo src 127.0.0.1 2>/dev/null || true
+    exec bash "$0/scripts/xsession.sh" bash "$0/scripts/demo.sh" "$1"' "$root" "$dist"

@@ -3,6 +3,7 @@
 #   scripts/setup.sh build   compiler, Qt and libraries (enough to build and run)
 #   scripts/setup.sh test    the above plus the X session, peers and mocks the tests use
 #   scripts/setup.sh fuzz    clang and libFuzzer
+#   scripts/setup.sh xsession a virtual X display with a window manager and tray, screenshots
 set -euo pipefail
 
 build_pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins libqt6dbus6
@@ -10,6 +11,7 @@ build_pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins libqt6
 test_pkgs=(libbenchmark-dev clang-format xvfb xauth xdotool imagemagick icewm dbus
            curl lftp python3 python3-pyftpdlib vsftpd python3-dbusmock socat iproute2 util-linux)
 fuzz_pkgs=(clang libclang-rt-14-dev)
+xsession_pkgs=(xvfb xauth xdotool imagemagick icewm dbus iproute2 util-linux)
 
 want=()
 for group in "${@:-build}"; do
@@ -17,7 +19,8 @@ for group in "${@:-build}"; do
         build) want+=("${build_pkgs[@]}") ;;
         test) want+=("${build_pkgs[@]}" "${test_pkgs[@]}") ;;
         fuzz) want+=("${build_pkgs[@]}" "${fuzz_pkgs[@]}") ;;
-        *) echo "setup.sh: unknown group '$group' (build, test, fuzz)" >&2; exit 2 ;;
+        xsession) want+=("${build_pkgs[@]}" "${xsession_pkgs[@]}") ;;
+        *) echo "setup.sh: unknown group '$group' (build, test, fuzz, xsession)" >&2; exit 2 ;;
     esac
 done
 

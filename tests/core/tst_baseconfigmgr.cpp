@@ -134,7 +134,7 @@ void TestBaseConfigMgr::loadMissingFileLeavesBom()
     TBaseConfigMgr m;
     m.LoadFromFile(m_path);
     QCOMPARE(m.sectionNames(), QStringList());
-    QCOMPARE(readFile(m_path), QByteArray("\xFF\xFE", 2));
+    QCOMPARE(readFile(m_path), bytes("\xFF\xFE"));
 }
 
 void TestBaseConfigMgr::fileRoundTrip()
@@ -175,9 +175,9 @@ void TestBaseConfigMgr::keepsEncoding_data()
                           << QByteArray("\xB9\xBA\xCE\xEF");
     QTest::newRow("utf8") << text.toUtf8() << QByteArray("[S]") << QStringLiteral("购物").toUtf8();
     QTest::newRow("utf16le") << textcodec::encode(text, TextEncoding::Utf16LE)
-                             << QByteArray("\xFF\xFE[\0", 4) << QByteArray("\x2D\x8D\x69\x72", 4);
+                             << bytes("\xFF\xFE[\0") << bytes("\x2D\x8D\x69\x72");
     QTest::newRow("utf16be") << textcodec::encode(text, TextEncoding::Utf16BE)
-                             << QByteArray("\xFE\xFF\0[", 4) << QByteArray("\x8D\x2D\x72\x69", 4);
+                             << bytes("\xFE\xFF\0[") << bytes("\x8D\x2D\x72\x69");
 }
 
 void TestBaseConfigMgr::keepsEncoding()
@@ -209,10 +209,9 @@ void TestBaseConfigMgr::iniParsing()
 void TestBaseConfigMgr::damagedFileIsKept_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("binary") << QByteArray("\x7F"
-                                          "ELF\x02\x01\x00\x00[S]\x00\xFF\xFE",
-                                          14);
-    QTest::newRow("cut utf16") << QByteArray("\xFF\xFE[\0S\0]\0\r\0\n\0K\0=\0v", 19);
+    QTest::newRow("binary") << bytes("\x7F"
+                                     "ELF\x02\x01\x00\x00[S]\x00\xFF\xFE");
+    QTest::newRow("cut utf16") << bytes("\xFF\xFE[\0S\0]\0\r\0\n\0K\0=\0v");
 }
 
 void TestBaseConfigMgr::damagedFileIsKept()

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 using namespace notavo;
+using notavo::test::bytes;
 
 class TestContainers : public QObject
 {

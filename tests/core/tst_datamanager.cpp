@@ -70,10 +70,9 @@ void TestDataManager::layoutIsByteExact()
     QCOMPARE(readFile(store.Files().at(1)), utf16(QStringLiteral("1\r\nb\r\n\r\n")));
     store.SavePage(2, QStringLiteral("购物"), QStringLiteral("milk\r\nbread"));
     QCOMPARE(readFile(store.Files().at(2)),
-             QByteArray("\xFF\xFE", 2) +
-                     QByteArray("2\0\r\0\n\0\x2D\x8D\x69\x72\r\0\n\0\r\0\n\0m\0i\0l\0k\0\r\0\n\0"
-                                "b\0r\0e\0a\0d\0\r\0\n\0",
-                                44));
+             bytes("\xFF\xFE") +
+                     bytes("2\0\r\0\n\0\x2D\x8D\x69\x72\r\0\n\0\r\0\n\0m\0i\0l\0k\0\r\0\n\0"
+                           "b\0r\0e\0a\0d\0\r\0\n\0"));
     store.RenamePage(2, QStringLiteral("清单"));
     const TPageItem p = store.GetPage(2);
     QCOMPARE(p.Title, QStringLiteral("清单"));

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 
 using namespace notavo;
+using notavo::test::bytes;
 
 class TestTextCodec : public QObject
 {
@@ -83,10 +84,9 @@ void TestTextCodec::decode_data()
     QTest::addColumn<int>("encoding");
     QTest::addColumn<bool>("clean");
     const QString s = QStringLiteral("购物 a");
-    QTest::newRow("utf16le bom") << QByteArray("\xFF\xFE", 2) +
-                                            QByteArray("\x2D\x8D\x69\x72\x20\x00\x61\x00", 8)
+    QTest::newRow("utf16le bom") << bytes("\xFF\xFE") + bytes("\x2D\x8D\x69\x72\x20\x00\x61\x00")
                                  << s << int(TextEncoding::Utf16LE) << true;
-    QTest::newRow("utf16be bom") << QByteArray("\xFE\xFF\x8D\x2D\x72\x69\x00\x20\x00\x61", 10) << s
+    QTest::newRow("utf16be bom") << bytes("\xFE\xFF\x8D\x2D\x72\x69\x00\x20\x00\x61") << s
                                  << int(TextEncoding::Utf16BE) << true;
     QTest::newRow("utf8 bom") << QByteArray("\xEF\xBB\xBF") + s.toUtf8() << s
                               << int(TextEncoding::Utf8Bom) << true;
@@ -94,10 +94,10 @@ void TestTextCodec::decode_data()
     QTest::newRow("gb18030") << QByteArray("\xB9\xBA\xCE\xEF a") << s << int(TextEncoding::Ansi)
                              << true;
     QTest::newRow("empty") << QByteArray() << QString() << int(TextEncoding::Utf8) << true;
-    QTest::newRow("odd utf16") << QByteArray("\xFF\xFE\x61\x00\x62", 5) << QStringLiteral("a")
+    QTest::newRow("odd utf16") << bytes("\xFF\xFE\x61\x00\x62") << QStringLiteral("a")
                                << int(TextEncoding::Utf16LE) << false;
-    QTest::newRow("binary") << QByteArray("\x00\x01\x02\xFF", 4) << QString()
-                            << int(TextEncoding::Ansi) << false;
+    QTest::newRow("binary") << bytes("\x00\x01\x02\xFF") << QString() << int(TextEncoding::Ansi)
+                            << false;
 }
 
 void TestTextCodec::decode()
@@ -124,8 +124,7 @@ void TestTextCodec::encodeRoundTrip()
         QCOMPARE(textcodec::decode(textcodec::encode(text, e), &found), text);
         QCOMPARE(int(found), int(e));
     }
-    QVERIFY(textcodec::encode(QStringLiteral("a"), FileEncoding) ==
-            QByteArray("\xFF\xFE\x61\x00", 4));
+    QVERIFY(textcodec::encode(QStringLiteral("a"), FileEncoding) == bytes("\xFF\xFE\x61\x00"));
 }
 
 void TestTextCodec::splitLines_data()
@@ -153,7 +152,7 @@ void TestTextCodec::hex()
     QCOMPARE(textcodec::toHex(QByteArray("AB")), QStringLiteral("4142"));
     QCOMPARE(textcodec::fromHex(QStringLiteral("4142")), QByteArray("AB"));
     QCOMPARE(textcodec::fromHex(QStringLiteral("4a4B")), QByteArray("JK"));
-    QCOMPARE(textcodec::toHex(QByteArray("\x00\xFF", 2)), QStringLiteral("00FF"));
+    QCOMPARE(textcodec::toHex(bytes("\x00\xFF")), QStringLiteral("00FF"));
     QCOMPARE(textcodec::toHex({}), QString());
     // Malformed input never throws: a bad pair is dropped, an odd digit ignored.
     QCOMPARE(textcodec::fromHex(QStringLiteral("41ZZ42F")), QByteArray("AB"));

@@ -32,6 +32,12 @@ QString dataFile(const QString &name);
 // Writes bytes to a file, creating folders; fails the test on error.
 void writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
+// The bytes of a string literal, embedded NULs included (without the terminating one).
+template<size_t N>
+QByteArray bytes(const char (&literal)[N])
+{
+    return QByteArray(literal, static_cast<qsizetype>(N - 1));
+}
 // Empties NOTAVO_HOME (between test functions that need a fresh program folder).
 void resetHome();
 
