@@ -1,0 +1,46 @@
+#pragma once
+
+#include "expr/ExprParser.h"
+
+#include <QPlainTextEdit>
+
+namespace notavo {
+
+// The one expression parser the program shares. The program creates it at start-up,
+// before any window, hands it over with SetGlobalExprParser, and takes it back (nullptr)
+// after the last window is gone; nothing here creates or frees it.
+TExprParser *GlobalExprParser();
+void SetGlobalExprParser(TExprParser *parser);
+
+// The editor of one page: a plain-text edit with quick calculation on Ctrl+Enter (and
+// Ctrl+J), a 4-pixel margin around the text, a word-wrap switch that also picks the scroll
+// bars, and replacing the selection as one undoable edit. Tab inserts a tab character and
+// the selection stays visible while another control has the focus. Font and colours come
+// from the parent chain.
+class TPadMemo : public QPlainTextEdit
+{
+    Q_OBJECT
+
+public:
+    explicit TPadMemo(QWidget *parent = nullptr);
+
+    // Evaluates the text before the caret on its line and inserts " = result" and a line
+    // break at the caret. A blank line is ignored; an error is shown in an information box
+    // and changes nothing.
+    void EvaluateCurrentLine();
+    // The current line up to the caret (the selection start), CR LF breaks included when
+    // the caret stands at the start of a line.
+    QString LineTextBeforeCaret() const;
+    // Keeps the text 4 pixels inside the editor on every side.
+    void UpdateMargins();
+    // Replaces the selection (or inserts at the caret) with text, as one step of undo when
+    // canUndo is true; otherwise the change empties the undo history.
+    void InsertText(const QString &text, bool canUndo);
+    // Word wrap on: vertical scroll bar only; off: both scroll bars.
+    void SetWrap(bool on);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+};
+
+} // namespace notavo
