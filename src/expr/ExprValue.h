@@ -25,10 +25,22 @@ class TExprValue
 public:
     TExprValue() = default;
 
-    static TExprValue fromString(QString value) { return TExprValue(Storage(std::move(value))); }
-    static TExprValue fromInteger(qint64 value) { return TExprValue(Storage(value)); }
-    static TExprValue fromFloat(double value) { return TExprValue(Storage(value)); }
-    static TExprValue fromBoolean(bool value) { return TExprValue(Storage(value)); }
+    static TExprValue fromString(QString value)
+    {
+        return TExprValue(std::in_place_type<QString>, std::move(value));
+    }
+    static TExprValue fromInteger(qint64 value)
+    {
+        return TExprValue(std::in_place_type<qint64>, value);
+    }
+    static TExprValue fromFloat(double value)
+    {
+        return TExprValue(std::in_place_type<double>, value);
+    }
+    static TExprValue fromBoolean(bool value)
+    {
+        return TExprValue(std::in_place_type<bool>, value);
+    }
 
     TExprValueType type() const { return static_cast<TExprValueType>(m_value.index()); }
     bool isNone() const { return type() == TExprValueType::None; }
@@ -60,8 +72,9 @@ public:
 private:
     // The alternatives are in the order of TExprValueType.
     using Storage = std::variant<std::monostate, QString, qint64, double, bool>;
-    explicit TExprValue(Storage value)
-        : m_value(std::move(value))
+    template<typename T>
+    TExprValue(std::in_place_type_t<T> type, T value)
+        : m_value(type, std::move(value))
     {}
 
     Storage m_value;
