@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# Renders the page tab strip, message boxes and the rename dialog with Chinese text on a real
+# X server (Xvfb + icewm, see xsession.sh), drives them with xdotool, checks what they
+# answer, and saves PNG pictures for a person to look at:
+#
+#   scripts/screenshots.sh [build-dir]      (default: $NOTAVO_BUILD_DIR, else build)
+#
+# Pictures land in <build-dir>/screenshots/. Without Xvfb, xdotool or ImageMagick the script
+# says so and exits 0 (skipped). It needs tests/gui/notavo_gui_showcase from the build.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+if [[ ${1:-} == --inside ]]; then
+    # ---- runs inside the X session ------------------------------------------------------
+    showcase=$2
+    out=$3
+    app_pid=""
+    trap '[[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null; wait 2>/dev/null || true' EXIT
+
+    # Waits for a visible window whose title matches; prints its id.
+    find_window() {
+        timeout 20 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
+    }
+    # Counts the pixels of one colour (#rrggbb) in a picture.
+    count_colour() {
+        convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" -format '%[fx:int(mean*w*h+0.5)]' info:
+    }
+    expect_colour() { # picture, colour, what it shows
+        local n
+        n=$(count_colour "$1" "$2")
+        if ((n == 0)); then
+            echo "FAIL: $(basename "$1") shows no $3 ($2)" >&2
+            exit 1
+        fi
+    }
+    snap() { # window id or root, file name
+        sleep 0.4
+        import -window "$1" "$out/$2"
+        echo "  $out/$2"
+    }
+    start() {
+        "$showcase" "$@" >"$NOTAVO_XSESSION_DIR/answer" 2>"$NOTAVO_XSESSION_DIR/log" &
+        app_pid=$!
+    }
+    finish() { # expected answer lines...
+        local status=0
+        timeout 10 tail --pid="$app_pid" -f /dev/null || status=$?
+        if ((status != 0)); then
+            echo "FAIL: the dialog did not close" >&2
+            exit 1
+        fi
+        wait "$app_pid" || true
+        app_pid=""
+        for line in "$@"; do
+            if ! grep -qxF -- "$line" "$NOTAVO_XSESSION_DIR/answer"; then
+                echo "FAIL: expected '$line', the program said: $(tr '\n' ' ' <"$NOTAVO_XSESSION_DIR/answer")" >&2
+                exit 1
+            fi
+        done
+    }
+
+    # 1. The tab strip in a small notes window, then with the pointer over a tab, then with
+    #    the page menu open.
+    start tabs
+    win=$(find_window '^Notavo 标签栏$')
+    [[ -n $win ]] || { echo "FAIL: the tab strip window did not appear" >&2; cat "$NOTAVO_XSESSION_DIR/log" >&2; exit 1; }
+    snap "$win" tabstrip.png
+    expect_colour "$out/tabstrip.png" '#F2F3F3' 'selected tab'
+    expect_colour "$out/tabstrip.png" '#C7C7C5' 'normal tab'
+    expect_colour "$out/tabstrip.png" '#B7B6B4' 'tab strip band'
+    xdotool mousemove --window "$win" 40 14
+    snap "$win" tabstrip-hover.png
+    expect_colour "$out/tabstrip-hover.png" '#E4E4E3' 'hover tab'
+    # Rolling the wheel toward the user scrolls later tabs into view.
+    xdotool click 5
+    snap "$win" tabstrip-scrolled.png
+    changed=$(compare -metric AE "$out/tabstrip-hover.png" "$out/tabstrip-scrolled.png" null: 2>&1 || true)
+    if [[ ${changed%% *} == 0 ]]; then
+        echo "FAIL: the wheel did not scroll the tabs" >&2
+        exit 1
+    fi
+    xdotool mousemove --window "$win" 12 10 click 1
+    sleep 0.3
+    snap root tabstrip-pagemenu.png
+    xdotool key Escape
+    kill "$app_pid"
+    wait "$app_pid" 2>/dev/null || true
+    app_pid=""
+
+    # 2. A confirmation over its owner; Esc answers No (7).
+    start msgbox
+    win=$(find_window '^确认$')
+    [[ -n $win ]] || { echo "FAIL: the confirmation box did not appear" >&2; exit 1; }
+    snap root msgbox-screen.png
+    snap "$win" msgbox.png
+    xdotool windowactivate --sync "$win" key Escape
+    finish "result=7"
+
+    # 3. A long information text wraps at half the screen width; Enter answers OK (1).
+    start msgbox-long
+    win=$(find_window '^提示$')
+    [[ -n $win ]] || { echo "FAIL: the information box did not appear" >&2; exit 1; }
+    snap "$win" msgbox-long.png
+    width=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+    if ((width > 1024 / 2 + 120)); then
+        echo "FAIL: the long message box is $width pixels wide" >&2
+        exit 1
+    fi
+    xdotool windowactivate --sync "$win" key Return
+    finish "result=1"
+
+    # 4. The rename dialog: a new title typed and confirmed with Enter.
+    start input
+    win=$(find_window '^修改页面标题$')
+    [[ -n $win ]] || { echo "FAIL: the rename dialog did not appear" >&2; exit 1; }
+    snap "$win" input.png
+    xdotool windowactivate --sync "$win" key ctrl+a BackSpace
+    snap "$win" input-empty.png
+    xdotool type --delay 20 'Plan B'
+    xdotool key Return
+    finish "result=1" "value=Plan B"
+    exit 0
+fi
+
+# ---- outside: check the tools, then run the part above in a fresh X session ------------
+build=${1:-${NOTAVO_BUILD_DIR:-$root/build}}
+for tool in Xvfb xdotool import convert compare; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "screenshots: skipped, $tool is not installed (scripts/setup.sh test installs it)"
+        exit 0
+    fi
+done
+showcase=$build/tests/gui/notavo_gui_showcase
+if [[ ! -x $showcase ]]; then
+    echo "screenshots: $showcase is missing; build the tests first" >&2
+    exit 1
+fi
+out=$build/screenshots
+mkdir -p "$out"
+rm -f "$out"/*.png
+echo "screenshots: writing to $out"
+exec bash "$root/scripts/xsession.sh" -- bash "$root/scripts/screenshots.sh" --inside "$showcase" "$out"

@@ -1,0 +1,158 @@
+// Shows the note-editor widgets on a real display so that scripts/screenshots.sh can take
+// pictures of them and drive them with xdotool.
+//
+//   notavo_gui_showcase tabs          a small notes window: tab strip over the page editors
+//   notavo_gui_showcase msgbox        a confirmation box (是/否) over a window
+//   notavo_gui_showcase msgbox-long   an information box with a long text, no owner
+//   notavo_gui_showcase input         the rename dialog over a window
+//
+// The dialogs print "result=<n>" (and "value=<text>") on standard output when they close.
+#include "gui/GuiFonts.h"
+#include "gui/InputFrm.h"
+#include "gui/LayerList.h"
+#include "gui/MsgBox.h"
+#include "gui/PadMemo.h"
+#include "gui/PadTabSet.h"
+
+#include <QApplication>
+#include <QTextStream>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <memory>
+
+using namespace notavo;
+
+namespace {
+
+const QStringList kPages = {
+        QStringLiteral("便签"),
+        QStringLiteral("工作计划"),
+        QStringLiteral("读书笔记"),
+        QStringLiteral("购物清单"),
+        QStringLiteral("会议纪要：第三季度预算讨论与人员安排"),
+        QStringLiteral("提醒"),
+        QStringLiteral("Ideas & links"),
+        QStringLiteral("杂项"),
+};
+
+const QStringList kTexts = {
+        QStringLiteral("交周报 @2009-05-22 17:00\n给张经理回电话\n12*3 = 36\n"),
+        QStringLiteral("一、整理需求文档\n二、安排评审会议\n三、更新项目进度表\n"),
+};
+
+void print(const QString &line)
+{
+    QTextStream(stdout) << line << Qt::endl;
+}
+
+QWidget *ownerWindow()
+{
+    auto *window = new QWidget;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(QStringLiteral("Notavo 主窗口"));
+    window->setFont(notesWindowFont());
+    window->setGeometry(150, 120, 600, 400);
+    window->show();
+    return window;
+}
+
+int showTabs()
+{
+    const auto owned = std::make_unique<QWidget>();
+    QWidget *window = owned.get();
+    window->setWindowTitle(QStringLiteral("Notavo 标签栏"));
+    window->setFont(notesWindowFont());
+    window->resize(420, 240); // too narrow for all tabs: the scroll buttons have work
+
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *tabs = new TPadTabSet(window);
+    tabs->setObjectName(QStringLiteral("TabSet"));
+    tabs->setFixedHeight(25);
+    layout->addWidget(tabs);
+
+    auto *memoPanel = new QWidget(window);
+    QFont editorFont(QStringLiteral("宋体"));
+    editorFont.setPointSize(11);
+    memoPanel->setFont(editorFont);
+    auto *panelLayout = new QVBoxLayout(memoPanel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    auto *layers = new TLayerList(memoPanel);
+    panelLayout->addWidget(layers);
+    layout->addWidget(memoPanel, 1);
+
+    for (int i = 0; i < kPages.size(); ++i) {
+        TLayer *layer = layers->AddLayer();
+        auto *memo = new TPadMemo(layer);
+        memo->setFrameShape(QFrame::NoFrame);
+        memo->SetWrap(true);
+        memo->setPlainText(kTexts.value(i));
+    }
+    QObject::connect(tabs, &TCustomPadTabSet::OnClick, layers,
+                     [tabs, layers] { layers->SetActiveLayerIndex(tabs->TabIndex()); });
+    QObject::connect(tabs, &TCustomPadTabSet::OnTabMoved, layers,
+                     [layers](int from, int to) { layers->Layers(from)->SetLayerIndex(to); });
+    tabs->SetTabs(kPages);
+    tabs->SetTabIndex(1);
+    window->show();
+    return QApplication::exec();
+}
+
+int showMessage(bool longText)
+{
+    // Wait for the event loop so the owner is mapped before the box centres on it.
+    QTimer::singleShot(200, [longText] {
+        int result;
+        if (longText) {
+            const QString text = QStringLiteral(
+                    "备份已完成。以下页面文件在复制时被跳过，因为它们正在被其他程序使用，"
+                    "或者您没有读取它们的权限：工作计划、读书笔记、会议纪要。请关闭正在使用"
+                    "这些文件的程序后再试一次。备份文件夹中原有的同名文件没有被改动。");
+            result = MsgBox(nullptr, text, MsgKind::Information, MsgButton::Ok);
+        } else {
+            QWidget *owner = ownerWindow();
+            result = MsgBox(owner, QStringLiteral("确实要删除页面“工作计划”吗？\n删除后无法恢复。"),
+                            MsgKind::Confirmation, MsgButton::Yes | MsgButton::No);
+        }
+        print(QStringLiteral("result=%1").arg(result));
+        QApplication::quit();
+    });
+    return QApplication::exec();
+}
+
+int showInput()
+{
+    QTimer::singleShot(200, [] {
+        QWidget *owner = ownerWindow();
+        QString value = QStringLiteral("工作计划");
+        const bool ok = InputText(owner, QStringLiteral("修改页面标题"), QStringLiteral("标题:"),
+                                  value, false, false);
+        print(QStringLiteral("result=%1").arg(ok ? 1 : 2));
+        print(QStringLiteral("value=%1").arg(value));
+        QApplication::quit();
+    });
+    return QApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Notavo"));
+    installFontSubstitutes();
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (mode == QLatin1String("tabs"))
+        return showTabs();
+    if (mode == QLatin1String("msgbox"))
+        return showMessage(false);
+    if (mode == QLatin1String("msgbox-long"))
+        return showMessage(true);
+    if (mode == QLatin1String("input"))
+        return showInput();
+    std::fprintf(stderr, "usage: %s tabs|msgbox|msgbox-long|input\n", argv[0]);
+    return 2;
+}
