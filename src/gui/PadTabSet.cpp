@@ -608,12 +608,17 @@ void TCustomPadTabSet::DrawTab(QPainter &painter, const QRect &rect, const QStri
     if (caption.isEmpty())
         return;
     const QFontMetrics metrics(font());
-    const QString text = ShortenText(caption, rect.width() - kTabPadding, kEllipsis, metrics);
+    const QString text = tabCaptionText(caption, rect.width());
     const int textWidth = metrics.horizontalAdvance(text);
     const int x = rect.left() + 1 + (rect.width() - textWidth) / 2;
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(QPoint(x, kCaptionTop + metrics.ascent()), text);
+}
+
+QString TCustomPadTabSet::tabCaptionText(const QString &caption, int tabWidth) const
+{
+    return ShortenText(caption, tabWidth - kTabPadding, kEllipsis, fontMetrics());
 }
 
 void TCustomPadTabSet::resizeEvent(QResizeEvent *event)

@@ -205,6 +205,8 @@ protected:
                          TabState state);
     // Width of a caption in the strip's font (which it takes from its parent).
     virtual int captionWidth(const QString &caption) const;
+    // The caption as a tab of that width shows it: cut to the width less 9, with "...".
+    QString tabCaptionText(const QString &caption, int tabWidth) const;
 
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

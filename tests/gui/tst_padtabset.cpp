@@ -33,6 +33,29 @@ protected:
 };
 
 // Captions of the given lengths ("a", "bb", ... style, each distinct).
+// Records what the strip asks to be drawn.
+class RecordingTabSet : public TPadTabSet
+{
+public:
+    using TPadTabSet::TPadTabSet;
+    struct Drawn
+    {
+        QRect rect;
+        QString caption;
+        QString shown;
+        TabState state;
+    };
+    QList<Drawn> drawn;
+
+protected:
+    void DrawTab(QPainter &painter, const QRect &rect, const QString &caption,
+                 TabState state) override
+    {
+        drawn.append({rect, caption, tabCaptionText(caption, rect.width()), state});
+        TPadTabSet::DrawTab(painter, rect, caption, state);
+    }
+};
+
 QStringList captionsOfLengths(const QList<int> &lengths)
 {
     QStringList captions;
@@ -111,6 +134,7 @@ private slots:
     void scrollButtons();
     void pageMenu();
     void captionsInTheParentsFont();
+    void paintsShownTabs();
     void paintsSkin();
     void missingSkinLeavesElementsUndrawn();
     void skinNamesIgnoreCase();
@@ -771,6 +795,37 @@ void TestPadTabSet::captionsInTheParentsFont()
     big.setPixelSize(16);
     host.setFont(big);
     QCOMPARE(strip.TabWidth(0), std::min(QFontMetrics(big).horizontalAdvance(caption) + 9, 100));
+}
+
+void TestPadTabSet::paintsShownTabs()
+{
+    QWidget host;
+    host.setFont(notesWindowFont());
+    RecordingTabSet strip(&host);
+    strip.resize(200, 25);
+    const QString wide = QStringLiteral("会议纪要：第三季度预算讨论与人员安排");
+    strip.Tabs()->addStrings({"便签", wide, "提醒", "杂项", "其他", "更多"});
+    strip.SetTabIndex(1);
+    sendMouse(&strip, QEvent::MouseMove, centreOf(strip.TabRect(0)), Qt::NoButton, Qt::NoButton);
+    strip.drawn.clear();
+    renderStrip(&strip);
+
+    // Only the shown tabs, in order, each in its state.
+    QCOMPARE(strip.drawn.size(), strip.VisibleTabCount());
+    QCOMPARE(strip.drawn[0].state, TCustomPadTabSet::TabState::Hover);
+    QCOMPARE(strip.drawn[1].state, TCustomPadTabSet::TabState::Selected);
+    for (int i = 0; i < strip.drawn.size(); ++i) {
+        QCOMPARE(strip.drawn[i].rect, strip.TabRect(i));
+        if (i >= 2)
+            QCOMPARE(strip.drawn[i].state, TCustomPadTabSet::TabState::Normal);
+    }
+    // The wide caption gets a 100-pixel tab and shows cut, followed by "...".
+    QCOMPARE(strip.drawn[1].rect.width(), 100);
+    const QString shown = strip.drawn[1].shown;
+    QVERIFY(shown.endsWith(QStringLiteral("...")));
+    QVERIFY(wide.startsWith(shown.chopped(3)));
+    QVERIFY(QFontMetrics(strip.font()).horizontalAdvance(shown) <= 100 - 9);
+    QCOMPARE(strip.drawn[0].shown, QStringLiteral("便签"));
 }
 
 void TestPadTabSet::paintsSkin()
