@@ -3,9 +3,6 @@
 #include "ExprException.h"
 #include "ExprFloat.h"
 
-#include <QDate>
-#include <QTime>
-
 #include <array>
 #include <cmath>
 #include <limits>
@@ -125,29 +122,28 @@ void appendTwoDigits(QString &text, int value)
 }
 
 // Built from the numbers rather than through a locale, so the digits are always ASCII.
-QString dateText(const QDate &date)
+QString dateText(const TExprContext::LocalTime &now)
 {
     QString text;
     text.reserve(10);
-    const int year = date.year();
-    appendTwoDigits(text, year / 100);
-    appendTwoDigits(text, year % 100);
+    appendTwoDigits(text, now.year / 100);
+    appendTwoDigits(text, now.year % 100);
     text += QLatin1Char('-');
-    appendTwoDigits(text, date.month());
+    appendTwoDigits(text, now.month);
     text += QLatin1Char('-');
-    appendTwoDigits(text, date.day());
+    appendTwoDigits(text, now.day);
     return text;
 }
 
-QString timeText(const QTime &time, QChar separator)
+QString timeText(const TExprContext::LocalTime &now, QChar separator)
 {
     QString text;
     text.reserve(8);
-    appendTwoDigits(text, time.hour());
+    appendTwoDigits(text, now.hour);
     text += separator;
-    appendTwoDigits(text, time.minute());
+    appendTwoDigits(text, now.minute);
     text += separator;
-    appendTwoDigits(text, time.second());
+    appendTwoDigits(text, now.second);
     return text;
 }
 
@@ -307,13 +303,13 @@ TExprValue TExprFunctions::Call(int index, std::span<const TExprValue> arguments
     case Crlf:
         return TExprValue::fromString(QStringLiteral("\r\n"));
     case Date:
-        return TExprValue::fromString(dateText(context.now().date));
+        return TExprValue::fromString(dateText(context.now()));
     case Time:
-        return TExprValue::fromString(timeText(context.now().time, context.locale.timeSeparator()));
+        return TExprValue::fromString(timeText(context.now(), context.locale.timeSeparator()));
     case Now: {
         const TExprContext::LocalTime now = context.now();
-        return TExprValue::fromString(dateText(now.date) + QLatin1Char(' ') +
-                                      timeText(now.time, context.locale.timeSeparator()));
+        return TExprValue::fromString(dateText(now) + QLatin1Char(' ') +
+                                      timeText(now, context.locale.timeSeparator()));
     }
     case Abs:
         return TExprValue::fromFloat(std::fabs(number(0)));

@@ -94,7 +94,9 @@ TExprContext::LocalTime TExprContext::now() const
 {
     if (clock) {
         const QDateTime reading = clock();
-        return {reading.date(), reading.time()};
+        const QDate date = reading.date();
+        const QTime time = reading.time();
+        return {date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second()};
     }
     // Straight from the C library: QDateTime::currentDateTime() re-reads the time zone on
     // every call and would be most of the cost of a date template.
@@ -102,8 +104,9 @@ TExprContext::LocalTime TExprContext::now() const
     std::tm local{};
     if (!localtime_r(&seconds, &local))
         return {};
-    return {QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
-            QTime(local.tm_hour, local.tm_min, qMin(local.tm_sec, 59))};
+    // A leap second shows as :59 rather than :60.
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+            local.tm_hour,        local.tm_min,     qMin(local.tm_sec, 59)};
 }
 
 int TExprNodes::NewConstant(TExprValue value)

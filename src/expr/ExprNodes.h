@@ -45,8 +45,8 @@ struct TExprContext
 
     struct LocalTime
     {
-        QDate date;
-        QTime time;
+        int year = 0, month = 0, day = 0;
+        int hour = 0, minute = 0, second = 0;
     };
     // The clock's reading, to the second.
     LocalTime now() const;
