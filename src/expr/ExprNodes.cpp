@@ -143,7 +143,13 @@ int TExprNodes::NewFunction(int function, std::span<const int> arguments)
 
 void TExprNodes::Clear()
 {
-    // clear() keeps the capacity, so parsing the next expression allocates nothing here.
+    // clear() keeps the capacity, so parsing the next expression allocates nothing here;
+    // only the memory of an unusually large expression is given back.
+    constexpr size_t keptNodes = 4096;
+    if (m_nodes.capacity() > keptNodes) {
+        m_nodes = std::vector<TExprNode>();
+        m_arguments = std::vector<int>();
+    }
     m_nodes.clear();
     m_arguments.clear();
     m_stack.clear();
