@@ -1,0 +1,942 @@
+#include "MainFrm.h"
+
+#include "GuiFonts.h"
+#include "InputFrm.h"
+#include "LayerList.h"
+#include "MsgBox.h"
+#include "PadMemo.h"
+#include "PadTabSet.h"
+#include "core/AppConfigMgr.h"
+#include "core/DataManager.h"
+#include "core/Errors.h"
+#include "core/FileUtils.h"
+#include "core/PubUtils.h"
+#include "core/TextCodec.h"
+#include "platform/Shell.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#ifndef NOTAVO_GAME_URL
+#define NOTAVO_GAME_URL "https://notavo.example/"
+#endif
+
+namespace notavo {
+
+namespace {
+
+const QString DefaultPageName = QStringLiteral("默认页");
+const QString NewPageBaseName = QStringLiteral("新建页");
+constexpr int DefaultWidth = 560;
+constexpr int DefaultHeight = 430;
+
+// Stored colours are 0x00BBGGRR; values with the top byte FF name system colours, of which
+// the window background (-16777211) is the one the settings use.
+QColor colorFromStored(int value, const QPalette &palette)
+{
+    if (static_cast<quint32>(value) >> 24 == 0xFF)
+        return palette.color(QPalette::Base);
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+int storedFromColor(const QColor &c)
+{
+    return c.red() | (c.green() << 8) | (c.blue() << 16);
+}
+
+QFont fontFromSpec(const TFontSpec &spec)
+{
+    QFont f(spec.Name);
+    if (spec.Size > 0)
+        f.setPointSize(spec.Size);
+    f.setBold(spec.Style & 1);
+    f.setItalic(spec.Style & 2);
+    f.setUnderline(spec.Style & 4);
+    f.setStrikeOut(spec.Style & 8);
+    return f;
+}
+
+void specFromFont(const QFont &f, TFontSpec &spec)
+{
+    spec.Name = f.family();
+    if (f.pointSize() > 0)
+        spec.Size = f.pointSize();
+    spec.Style = (f.bold() ? 1 : 0) | (f.italic() ? 2 : 0) | (f.underline() ? 4 : 0) |
+                 (f.strikeOut() ? 8 : 0);
+}
+
+QStringList localFiles(const QMimeData *mime)
+{
+    QStringList files;
+    if (!mime || !mime->hasUrls())
+        return files;
+    for (const QUrl &url : mime->urls()) {
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    }
+    return files;
+}
+
+} // namespace
+
+TMainForm::TMainForm(TDataManager &store, TAppConfigMgr &config, IShell &shell, QWidget *parent)
+    : QMainWindow(parent)
+    , m_store(store)
+    , m_config(config)
+    , m_shell(shell)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setFont(notesWindowFont());
+    setWindowIcon(QIcon(QStringLiteral(":/icons/notavo.png")));
+    createPanels();
+    createActions();
+    createMenus();
+    createTrayIcon();
+    setAcceptDrops(true);
+    qApp->installEventFilter(this);
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+            &TMainForm::updateEditActions);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (qobject_cast<QPlainTextEdit *>(now) || qobject_cast<QLineEdit *>(now))
+            m_editFocus = now;
+        updateEditActions();
+    });
+
+    LoadPages();
+    ApplySettings();
+    setWindowTitle(QStringLiteral("Notavo"));
+}
+
+TMainForm::~TMainForm()
+{
+    qApp->removeEventFilter(this);
+}
+
+// ---------------------------------------------------------------- construction
+
+void TMainForm::createPanels()
+{
+    m_panel1 = new QWidget(this);
+    m_panel1->setObjectName(QStringLiteral("Panel1"));
+    m_panel1->setAutoFillBackground(true);
+    QPalette grey = m_panel1->palette();
+    grey.setColor(QPalette::Window, QColor(119, 119, 119));
+    m_panel1->setPalette(grey);
+    auto *outer = new QVBoxLayout(m_panel1);
+    outer->setContentsMargins(1, 1, 1, 1);
+    outer->setSpacing(0);
+
+    m_tabSetPanel = new QWidget(m_panel1);
+    m_tabSetPanel->setObjectName(QStringLiteral("TabSetPanel"));
+    m_tabSetPanel->setFixedHeight(25);
+    auto *tabLayout = new QVBoxLayout(m_tabSetPanel);
+    tabLayout->setContentsMargins(0, 0, 0, 0);
+    m_tabSet = new TPadTabSet(m_tabSetPanel);
+    tabLayout->addWidget(m_tabSet);
+    outer->addWidget(m_tabSetPanel);
+
+    m_memoPanel = new QWidget(m_panel1);
+    m_memoPanel->setObjectName(QStringLiteral("MemoPanel"));
+    m_memoPanel->setAutoFillBackground(true);
+    auto *memoLayout = new QVBoxLayout(m_memoPanel);
+    memoLayout->setContentsMargins(1, 1, 1, 1);
+    m_layerList = new TLayerList(m_memoPanel);
+    m_layerList->setObjectName(QStringLiteral("LayerList"));
+    memoLayout->addWidget(m_layerList);
+    outer->addWidget(m_memoPanel, 1);
+    setCentralWidget(m_panel1);
+
+    connect(m_tabSet, &TCustomPadTabSet::OnClick, this, &TMainForm::onTabClick);
+    connect(m_tabSet, &TCustomPadTabSet::OnDblClick, this, &TMainForm::onTabDblClick);
+    connect(m_tabSet, &TCustomPadTabSet::OnTabMoved, this, &TMainForm::onTabMoved);
+}
+
+QAction *TMainForm::addCommand(const char *name, const QString &caption,
+                               const QList<QKeySequence> &shortcuts)
+{
+    auto *a = new QAction(caption, this);
+    a->setObjectName(QLatin1String(name));
+    a->setShortcuts(shortcuts);
+    a->setShortcutContext(Qt::WindowShortcut);
+    addAction(a); // shortcuts work also for commands that stand in no menu
+    return a;
+}
+
+QAction *TMainForm::action(const QString &name) const
+{
+    return findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
+}
+
+QString TMainForm::gameUrl()
+{
+    return QStringLiteral(NOTAVO_GAME_URL);
+}
+
+void TMainForm::createActions()
+{
+    using K = QKeySequence;
+    // File
+    auto *print =
+            addCommand("PrintAction", QStringLiteral("打印(&P)..."), {K(Qt::CTRL | Qt::Key_P)});
+    print->setVisible(false);
+    connect(addCommand("HideAction", QStringLiteral("隐藏(&H)"), {K(Qt::Key_Escape)}),
+            &QAction::triggered, this, &TMainForm::HideToTray);
+    connect(addCommand("ExitAction", QStringLiteral("退出(&X)")), &QAction::triggered, this,
+            &TMainForm::exitRequested);
+
+    // Edit: the standard commands act on the focused edit field.
+    auto onEdit = [this](auto fn) {
+        return [this, fn] {
+            if (auto *plain = qobject_cast<QPlainTextEdit *>(m_editFocus.data()))
+                fn(plain);
+            else if (auto *line = qobject_cast<QLineEdit *>(m_editFocus.data()))
+                fn(line);
+        };
+    };
+    connect(addCommand("UndoAction", QStringLiteral("撤销(&U)"), {K(Qt::CTRL | Qt::Key_Z)}),
+            &QAction::triggered, this, onEdit([](auto *w) { w->undo(); }));
+    connect(addCommand("CutAction", QStringLiteral("剪切(&T)"), {K(Qt::CTRL | Qt::Key_X)}),
+            &QAction::triggered, this, onEdit([](auto *w) { w->cut(); }));
+    connect(addCommand("CopyAction", QStringLiteral("复制(&C)"), {K(Qt::CTRL | Qt::Key_C)}),
+            &QAction::triggered, this, onEdit([](auto *w) { w->copy(); }));
+    connect(addCommand("PasteAction", QStringLiteral("粘贴(&P)"), {K(Qt::CTRL | Qt::Key_V)}),
+            &QAction::triggered, this, onEdit([](auto *w) { w->paste(); }));
+    connect(addCommand("SelectAllAction", QStringLiteral("全选(&A)"), {K(Qt::CTRL | Qt::Key_A)}),
+            &QAction::triggered, this, onEdit([](auto *w) { w->selectAll(); }));
+
+    // Page
+    connect(addCommand("NewPageAction", QStringLiteral("新建(&N)"), {K(Qt::CTRL | Qt::Key_N)}),
+            &QAction::triggered, this, [this] { CreatePage(NewPageName()); });
+    connect(addCommand("DeletePageAction", QStringLiteral("删除(&D)"),
+                       {K(Qt::CTRL | Qt::Key_Delete), K(Qt::SHIFT | Qt::ALT | Qt::Key_Delete)}),
+            &QAction::triggered, this, &TMainForm::deletePage);
+    connect(addCommand("ChgPageTitleAction", QStringLiteral("改标题(&M)"), {K(Qt::Key_F2)}),
+            &QAction::triggered, this, &TMainForm::changePageTitle);
+    connect(addCommand("NextPageAction", QStringLiteral("下一页(&N)"), {K(Qt::CTRL | Qt::Key_Tab)}),
+            &QAction::triggered, this, [this] { stepPage(1); });
+    connect(addCommand("PrevPageAction", QStringLiteral("上一页(&P)"),
+                       {K(Qt::SHIFT | Qt::CTRL | Qt::Key_Tab),
+                        K(Qt::SHIFT | Qt::CTRL | Qt::Key_Backtab)}),
+            &QAction::triggered, this, [this] { stepPage(-1); });
+
+    // Format
+    connect(addCommand("FontAction", QStringLiteral("字体(&F)...")), &QAction::triggered, this,
+            &TMainForm::chooseFont);
+    connect(addCommand("BgColorAction", QStringLiteral("背景色(&C)...")), &QAction::triggered, this,
+            &TMainForm::chooseBackground);
+    auto *wrap = addCommand("WordWrapAction", QStringLiteral("自动换行(&W)"));
+    wrap->setCheckable(true);
+    wrap->setChecked(true);
+    connect(wrap, &QAction::triggered, this, &TMainForm::setWordWrap);
+
+    // Tools
+    auto *top = addCommand("StayOnTopAction", QStringLiteral("在最顶层(&T)"), {K(Qt::Key_F6)});
+    top->setCheckable(true);
+    connect(top, &QAction::triggered, this, &TMainForm::setStayOnTop);
+    connect(addCommand("NotepadAction", QStringLiteral("记事本(&N)")), &QAction::triggered, this,
+            [this] { m_shell.startProgram(m_shell.textEditor()); });
+    connect(addCommand("CalcAction", QStringLiteral("计算器(&C)")), &QAction::triggered, this,
+            [this] { m_shell.startProgram(m_shell.calculator()); });
+    connect(addCommand("InfoCardAction", QStringLiteral("通讯录(&A)")), &QAction::triggered, this,
+            [this] {
+                m_shell.startProgram(GetProgramDir() + QStringLiteral("Rolodeck"), {},
+                                     GetProgramDir());
+            });
+    connect(addCommand("DatewheelAction", QStringLiteral("公农历(&R)")), &QAction::triggered, this,
+            [this] {
+                m_shell.startProgram(GetProgramDir() + QStringLiteral("Datewheel"), {},
+                                     GetProgramDir());
+            });
+    connect(addCommand("GameAction", QStringLiteral("轻松一下(&G)")), &QAction::triggered, this,
+            [this] { m_shell.openDocument(gameUrl()); });
+
+    // Help
+    connect(addCommand("ReadmeAction", QStringLiteral("自述(&R)...")), &QAction::triggered, this,
+            [this] { m_shell.openDocument(GetProgramDir() + QStringLiteral("Readme.txt")); });
+
+    updateEditActions();
+}
+
+void TMainForm::createMenus()
+{
+    QMenuBar *bar = menuBar();
+    auto add = [this](QMenu *menu, std::initializer_list<const char *> names) {
+        for (const char *name : names) {
+            if (!*name)
+                menu->addSeparator();
+            else
+                menu->addAction(action(QLatin1String(name)));
+        }
+    };
+    auto menu = [bar](const char *objectName, const QString &title) {
+        QMenu *m = bar->addMenu(title);
+        m->setObjectName(QLatin1String(objectName));
+        return m;
+    };
+    add(menu("FileMenu", QStringLiteral("文件(&F)")),
+        {"PrintAction", "", "HideAction", "", "ExitAction"});
+    add(menu("EditMenu", QStringLiteral("编辑(&E)")),
+        {"UndoAction", "", "CutAction", "CopyAction", "PasteAction", "", "SelectAllAction"});
+    add(menu("PageMenu", QStringLiteral("页面(&P)")),
+        {"NewPageAction", "DeletePageAction", "", "ChgPageTitleAction"});
+    add(menu("FormatMenu", QStringLiteral("格式(&O)")),
+        {"FontAction", "BgColorAction", "", "WordWrapAction"});
+    menu("InsertMenu", QStringLiteral("插入(&I)"));
+    menu("AlarmMenu", QStringLiteral("提醒(&A)"));
+    menu("OnDeskMenu", QStringLiteral("桌面(&D)"));
+    menu("MessagerMenu", QStringLiteral("信使(&M)"));
+    add(menu("ToolsMenu", QStringLiteral("工具(&T)")),
+        {"StayOnTopAction", "", "NotepadAction", "CalcAction", "InfoCardAction", "DatewheelAction",
+         "GameAction"});
+    add(menu("HelpMenu", QStringLiteral("帮助(&H)")), {"ReadmeAction"});
+
+    m_tabSetMenu = new QMenu(this);
+    m_tabSetMenu->setObjectName(QStringLiteral("TabSetPopupMenu"));
+    add(m_tabSetMenu, {"NewPageAction", "DeletePageAction", "", "ChgPageTitleAction"});
+    m_tabSet->SetPopupMenu(m_tabSetMenu);
+}
+
+void TMainForm::createTrayIcon()
+{
+    m_trayMenu = new QMenu(this);
+    m_trayMenu->setObjectName(QStringLiteral("TrayPopupMenu"));
+    for (const char *name :
+         {"NotepadAction", "CalcAction", "InfoCardAction", "DatewheelAction", "GameAction"})
+        m_trayMenu->addAction(action(QLatin1String(name)));
+    m_trayMenu->addSeparator();
+    m_trayShowItem = m_trayMenu->addAction(QStringLiteral("打开(&O)"));
+    m_trayShowItem->setObjectName(QStringLiteral("TrayPopShowMainFormItem"));
+    connect(m_trayShowItem, &QAction::triggered, this, &TMainForm::toggleFromTray);
+    m_trayMenu->addAction(action(QStringLiteral("ExitAction")));
+    connect(m_trayMenu, &QMenu::aboutToShow, this, &TMainForm::UpdateTrayMenu);
+
+    m_trayIcon = new QSystemTrayIcon(windowIcon(), this);
+    m_trayIcon->setObjectName(QStringLiteral("TrayIcon"));
+    m_trayIcon->setToolTip(QStringLiteral("Notavo"));
+    m_trayIcon->setContextMenu(m_trayMenu);
+    connect(m_trayIcon, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                // A double click arrives as a click followed by a double click: it toggles
+                // twice.
+                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+                    toggleFromTray();
+            });
+    m_trayIcon->show();
+}
+
+// ---------------------------------------------------------------- window life
+
+void TMainForm::toggleFromTray()
+{
+    if (QApplication::activeModalWidget())
+        return;
+    if (isVisible())
+        HideToTray();
+    else
+        ActivateWindow();
+}
+
+void TMainForm::HideToTray()
+{
+    hide();
+    setEnabled(false);
+    SaveModifiedPages();
+    if (m_config.PromptMinToTray && m_trayIcon && QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_trayIcon->showMessage(QStringLiteral("提示"),
+                                QStringLiteral("点击此处图标即可再次打开 Notavo 窗口。"),
+                                QSystemTrayIcon::Information, 10);
+        m_config.PromptMinToTray = false;
+    }
+}
+
+void TMainForm::ActivateWindow()
+{
+    if (isMinimized())
+        showNormal();
+    setEnabled(true);
+    show();
+    raise();
+    activateWindow();
+    if (TPadMemo *editor = ActiveEditor())
+        editor->setFocus();
+}
+
+void TMainForm::UpdateTrayMenu()
+{
+    m_trayShowItem->setText(isVisible() ? QStringLiteral("隐藏(&D)") : QStringLiteral("打开(&O)"));
+}
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    UpdateTrayMenu();
+    if (m_boundsFixPending) {
+        m_boundsFixPending = false;
+        // The frame's size is known only once the window manager has framed the window.
+        QTimer::singleShot(200, this, &TMainForm::ensureOnScreen);
+    }
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    if (event->spontaneous()) {
+        // The close button, Alt+F4 or the window menu: into the tray.
+        HideToTray();
+    } else if (m_config.MinOnClose) {
+        // A close request from the program itself: merely hide.
+        hide();
+    } else {
+        Q_EMIT exitRequested();
+    }
+}
+
+void TMainForm::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && isVisible()) {
+        // No minimised button is left behind: the window goes into the tray instead.
+        QTimer::singleShot(0, this, [this] {
+            if (isMinimized()) {
+                setWindowState(windowState() & ~Qt::WindowMinimized);
+                HideToTray();
+            }
+        });
+    }
+}
+
+void TMainForm::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (TPadMemo *editor = ActiveEditor())
+        editor->UpdateMargins();
+}
+
+void TMainForm::SaveNotesState()
+{
+    SaveModifiedPages();
+    m_config.WinMaximized = isMaximized();
+    if (!isMaximized() && !isMinimized()) {
+        const QRect g = geometry();
+        m_config.WinRect = TWinRect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+    }
+    m_config.PageIndex = m_tabSet->TabIndex();
+}
+
+void TMainForm::Shutdown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    SaveNotesState();
+}
+
+void TMainForm::ApplySettings()
+{
+    SetAutoRun(m_config.RunOnStartup, false, QStringLiteral("Notavo"), QStringLiteral("/min"));
+    applyEditorLook();
+    action(QStringLiteral("WordWrapAction"))->setChecked(m_config.WordWrap);
+    action(QStringLiteral("StayOnTopAction"))->setChecked(m_config.StayOnTop);
+    for (int i = 0; i < PageCount(); ++i)
+        EditorAt(i)->SetWrap(action(QStringLiteral("WordWrapAction"))->isChecked());
+    setStayOnTop(action(QStringLiteral("StayOnTopAction"))->isChecked());
+    RestoreBounds();
+    const int page = m_config.PageIndex;
+    selectPage(page >= 0 && page < PageCount() ? page : 0);
+}
+
+void TMainForm::ReapplySettings()
+{
+    SetAutoRun(m_config.RunOnStartup, false, QStringLiteral("Notavo"), QStringLiteral("/min"));
+}
+
+void TMainForm::RestoreBounds()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    setGeometry(work.left() + work.width() - DefaultWidth,
+                work.top() + work.height() - DefaultHeight, DefaultWidth, DefaultHeight);
+    m_boundsFixPending = true;
+    if (m_config.WinMaximized) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+        return;
+    }
+    const TWinRect &r = m_config.WinRect;
+    if (!r.isEmpty())
+        setGeometry(r.Left, r.Top, r.width(), r.height());
+}
+
+void TMainForm::ensureOnScreen()
+{
+    if (isMaximized() || !isVisible())
+        return;
+    const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s)
+        return;
+    const QRect area = s->availableGeometry();
+    QRect frame = frameGeometry();
+    if (area.contains(frame))
+        return;
+    // Keep the window on its monitor: move it in, shrinking only what does not fit.
+    if (frame.width() > area.width() || frame.height() > area.height()) {
+        resize(std::min(width(), area.width() - (frame.width() - width())),
+               std::min(height(), area.height() - (frame.height() - height())));
+        frame = frameGeometry();
+    }
+    QPoint topLeft = frame.topLeft();
+    topLeft.setX(std::clamp(topLeft.x(), area.left(), area.right() - frame.width() + 1));
+    topLeft.setY(std::clamp(topLeft.y(), area.top(), area.bottom() - frame.height() + 1));
+    move(topLeft);
+}
+
+void TMainForm::setStayOnTop(bool on)
+{
+    m_config.StayOnTop = on;
+    if (bool(windowFlags() & Qt::WindowStaysOnTopHint) == on)
+        return;
+    const bool wasVisible = isVisible();
+    const QRect g = geometry();
+    setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    setGeometry(g);
+    if (wasVisible)
+        show();
+}
+
+// ---------------------------------------------------------------- editor look
+
+void TMainForm::applyEditorLook()
+{
+    QPalette p = m_memoPanel->palette();
+    const QColor bg = colorFromStored(m_config.BgColor, QApplication::palette());
+    p.setColor(QPalette::Base, bg);
+    p.setColor(QPalette::Window, bg);
+    p.setColor(QPalette::Text, colorFromStored(m_config.Font.Color, QApplication::palette()));
+    m_memoPanel->setPalette(p);
+    m_memoPanel->setFont(fontFromSpec(m_config.Font));
+    for (int i = 0; i < PageCount(); ++i)
+        EditorAt(i)->UpdateMargins();
+}
+
+void TMainForm::chooseFont()
+{
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, m_memoPanel->font(), this);
+    if (!ok)
+        return;
+    specFromFont(chosen, m_config.Font);
+    m_memoPanel->setFont(chosen);
+    for (int i = 0; i < PageCount(); ++i)
+        EditorAt(i)->UpdateMargins();
+}
+
+void TMainForm::chooseBackground()
+{
+    const QColor chosen =
+            QColorDialog::getColor(m_memoPanel->palette().color(QPalette::Base), this);
+    if (!chosen.isValid())
+        return;
+    m_config.BgColor = storedFromColor(chosen);
+    applyEditorLook();
+}
+
+void TMainForm::setWordWrap(bool on)
+{
+    for (int i = 0; i < PageCount(); ++i)
+        EditorAt(i)->SetWrap(on);
+    m_config.WordWrap = on;
+}
+
+void TMainForm::updateEditActions()
+{
+    bool canUndo = false, hasSelection = false, hasText = false;
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(m_editFocus.data())) {
+        canUndo = plain->document()->isUndoAvailable() && !plain->isReadOnly();
+        hasSelection = plain->textCursor().hasSelection();
+        hasText = !plain->document()->isEmpty();
+    } else if (auto *line = qobject_cast<QLineEdit *>(m_editFocus.data())) {
+        canUndo = line->isUndoAvailable();
+        hasSelection = line->hasSelectedText();
+        hasText = !line->text().isEmpty();
+    }
+    const bool editable = m_editFocus != nullptr;
+    const QMimeData *clip = QGuiApplication::clipboard()->mimeData();
+    action(QStringLiteral("UndoAction"))->setEnabled(editable && canUndo);
+    action(QStringLiteral("CutAction"))->setEnabled(editable && hasSelection);
+    action(QStringLiteral("CopyAction"))->setEnabled(editable && hasSelection);
+    action(QStringLiteral("PasteAction"))->setEnabled(editable && clip && clip->hasText());
+    action(QStringLiteral("SelectAllAction"))->setEnabled(editable && hasText);
+}
+
+void TMainForm::connectEditor(TPadMemo *editor)
+{
+    connect(editor, &QPlainTextEdit::undoAvailable, this, &TMainForm::updateEditActions);
+    connect(editor, &QPlainTextEdit::copyAvailable, this, &TMainForm::updateEditActions);
+    connect(editor, &QPlainTextEdit::textChanged, this, &TMainForm::updateEditActions);
+    editor->installEventFilter(this);
+    editor->viewport()->installEventFilter(this);
+}
+
+// ---------------------------------------------------------------- pages
+
+int TMainForm::PageCount() const
+{
+    return m_layerList->LayerCount();
+}
+
+int TMainForm::CurrentPage() const
+{
+    return m_tabSet->TabIndex();
+}
+
+QString TMainForm::PageTitle(int index) const
+{
+    return m_tabSet->Tabs()->at(index);
+}
+
+TPadMemo *TMainForm::EditorAt(int index) const
+{
+    Q_ASSERT_X(index >= 0 && index < PageCount(), "MainFrm", "editor index out of range");
+    return m_layerList->Layers(index)->findChild<TPadMemo *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+TPadMemo *TMainForm::ActiveEditor() const
+{
+    TLayer *layer = m_layerList->ActiveLayer();
+    return layer ? layer->findChild<TPadMemo *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void TMainForm::LoadPages()
+{
+    TPageItems items;
+    try {
+        items = m_store.GetPages();
+    } catch (const ECoreError &e) {
+        showError(e.message());
+    }
+    for (const TPageItem &item : items)
+        AddPageView(item.Title, item.Content);
+    if (m_tabSet->Tabs()->isEmpty())
+        CreatePage(DefaultPageName);
+    selectPage(0);
+}
+
+void TMainForm::AddPageView(const QString &title, const QString &text)
+{
+    m_tabSet->Tabs()->add(title);
+    TLayer *layer = m_layerList->AddLayer();
+    auto *editor = new TPadMemo(layer);
+    editor->setFrameShape(QFrame::NoFrame);
+    editor->setTabChangesFocus(false);
+    editor->SetWrap(action(QStringLiteral("WordWrapAction"))->isChecked());
+    editor->setPlainText(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    editor->document()->setModified(false);
+    editor->UpdateMargins();
+    connectEditor(editor);
+    selectPage(m_tabSet->Tabs()->count() - 1);
+}
+
+void TMainForm::CreatePage(const QString &title)
+{
+    AddPageView(title, QString());
+    try {
+        m_store.AddPage(title);
+    } catch (const ECoreError &e) {
+        showError(e.message());
+    }
+    if (isVisible())
+        if (TPadMemo *editor = ActiveEditor())
+            editor->setFocus();
+}
+
+void TMainForm::RemovePageView(int index)
+{
+    delete m_layerList->Layers(index);
+    m_tabSet->Tabs()->removeAt(index);
+}
+
+void TMainForm::RemovePage(int index, bool toRecycleBin)
+{
+    RemovePageView(index);
+    try {
+        m_store.DeletePage(index, toRecycleBin);
+    } catch (const ECoreError &e) {
+        showError(e.message());
+    }
+}
+
+QString TMainForm::NewPageName() const
+{
+    const QStringList titles = m_tabSet->Tabs()->toStringList();
+    if (!titles.contains(NewPageBaseName))
+        return NewPageBaseName;
+    for (int n = 1;; ++n) {
+        const QString name = QStringLiteral("%1(%2)").arg(NewPageBaseName).arg(n);
+        if (!titles.contains(name))
+            return name;
+    }
+}
+
+void TMainForm::OpenFileAsPage(const QString &path)
+{
+    CreatePage(NewPageName());
+    TPadMemo *editor = ActiveEditor();
+    if (!editor)
+        return;
+    try {
+        const QString text = textcodec::decode(fileutils::readAll(path));
+        editor->setPlainText(QString(text)
+                                     .replace(QLatin1String("\r\n"), QLatin1String("\n"))
+                                     .replace(QLatin1Char('\r'), QLatin1Char('\n')));
+        editor->document()->setModified(true);
+    } catch (const ECoreError &e) {
+        showError(e.message());
+    }
+}
+
+void TMainForm::SaveModifiedPages()
+{
+    for (int i = 0; i < PageCount(); ++i) {
+        TPadMemo *editor = EditorAt(i);
+        if (!editor->document()->isModified())
+            continue;
+        try {
+            m_store.SavePage(i, PageTitle(i), editor->toPlainText());
+            editor->document()->setModified(false);
+        } catch (const ECoreError &e) {
+            showError(e.message());
+        }
+    }
+}
+
+void TMainForm::selectPage(int index)
+{
+    if (index < 0 || index >= m_tabSet->Tabs()->count())
+        return;
+    m_tabSet->SetTabIndex(index);
+}
+
+void TMainForm::onTabClick()
+{
+    m_layerList->SetActiveLayerIndex(m_tabSet->TabIndex());
+    if (TPadMemo *editor = ActiveEditor())
+        editor->UpdateMargins();
+}
+
+void TMainForm::onTabDblClick()
+{
+    if (m_tabSet->TabAtPos(m_lastTabSetClick) < 0) {
+        action(QStringLiteral("NewPageAction"))->trigger();
+        return;
+    }
+    switch (m_config.DblClickTitleActionType) {
+    case 1:
+        deletePage();
+        break;
+    case 2:
+        changePageTitle();
+        break;
+    default:
+        break;
+    }
+}
+
+void TMainForm::onTabMoved(int oldIndex, int newIndex)
+{
+    m_layerList->Layers(oldIndex)->SetLayerIndex(newIndex);
+    try {
+        m_store.MovePage(oldIndex, newIndex);
+    } catch (const ECoreError &e) {
+        showError(e.message());
+    }
+}
+
+void TMainForm::deletePage()
+{
+    const int i = CurrentPage();
+    if (i < 0 || i >= PageCount())
+        return;
+    const bool hasText = !EditorAt(i)->document()->isEmpty();
+    const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+    if (hasText) {
+        const QString question = QStringLiteral("确实删除页面 “%1” 吗？").arg(PageTitle(i));
+        if (MsgBox(this, question, MsgKind::Confirmation, MsgButton::Yes | MsgButton::No, 0) !=
+            ModalResult::Yes)
+            return;
+    }
+    RemovePage(i, !shift && hasText);
+    if (PageCount() == 0)
+        CreatePage(DefaultPageName);
+}
+
+void TMainForm::changePageTitle()
+{
+    const int i = CurrentPage();
+    if (i < 0 || i >= PageCount())
+        return;
+    QString title = PageTitle(i);
+    if (!InputText(this, QStringLiteral("修改页面标题"), QStringLiteral("标题:"), title, false,
+                   false))
+        return;
+    try {
+        m_store.RenamePage(i, title);
+    } catch (const ECoreError &e) {
+        showError(e.message());
+    }
+    m_tabSet->Tabs()->replace(i, title);
+}
+
+void TMainForm::stepPage(int delta)
+{
+    const int n = PageCount();
+    if (n == 0)
+        return;
+    selectPage(((CurrentPage() + delta) % n + n) % n);
+}
+
+bool TMainForm::startsHidden(const QStringList &arguments)
+{
+    return arguments.size() >= 2 && arguments.at(1) == QLatin1String("/min");
+}
+
+bool TMainForm::isPageKey(int key)
+{
+    return (key >= Qt::Key_0 && key <= Qt::Key_9) || key == Qt::Key_Home || key == Qt::Key_End ||
+           key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_D;
+}
+
+bool TMainForm::handleAltKey(int key)
+{
+    const int n = PageCount();
+    if (key == Qt::Key_D) {
+        m_tabSet->ShowPageMenu();
+        return true;
+    }
+    if (n == 0)
+        return false;
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) {
+        const int page = key == Qt::Key_0 ? 9 : key - Qt::Key_1;
+        if (page < n)
+            selectPage(page);
+        return true;
+    }
+    switch (key) {
+    case Qt::Key_Home:
+        selectPage(0);
+        return true;
+    case Qt::Key_End:
+        selectPage(n - 1);
+        return true;
+    case Qt::Key_Left:
+        stepPage(-1);
+        return true;
+    case Qt::Key_Right:
+        stepPage(1);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TMainForm::handleDrop(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto *e = static_cast<QDragMoveEvent *>(event);
+        if (localFiles(e->mimeData()).isEmpty())
+            return false;
+        e->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto *e = static_cast<QDropEvent *>(event);
+        const QStringList files = localFiles(e->mimeData());
+        if (files.isEmpty())
+            return false;
+        e->acceptProposedAction();
+        for (const QString &file : files)
+            OpenFileAsPage(file);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *widget = qobject_cast<QWidget *>(watched);
+    const bool inThisWindow = widget && widget->window() == this;
+    if (!inThisWindow)
+        return QMainWindow::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonDblClick:
+        // Where the double click on the strip landed decides what it does.
+        if (widget == m_tabSet)
+            m_lastTabSetClick = static_cast<QMouseEvent *>(event)->position().toPoint();
+        break;
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress: {
+        // The window sees keys before the focused control; the Alt keys pass on to it.
+        // Claiming the override keeps the menu bar's access keys (Alt+D) from taking them.
+        auto *key = static_cast<QKeyEvent *>(event);
+        const auto mods = key->modifiers() & ~Qt::KeypadModifier;
+        const bool target = widget == QApplication::focusWidget() ||
+                            (!QApplication::focusWidget() && widget == this);
+        if (mods != Qt::AltModifier || !target || !isPageKey(key->key()))
+            break;
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        handleAltKey(key->key());
+        break;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        if (handleDrop(event))
+            return true;
+        break;
+    case QEvent::Wheel: {
+        // The wheel over the tab strip scrolls the tabs, whichever control has the focus.
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        const QPoint p = m_tabSet->mapFromGlobal(wheel->globalPosition().toPoint());
+        if (widget != m_tabSet && m_tabSet->rect().contains(p)) {
+            QApplication::sendEvent(m_tabSet, event);
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::showError(const QString &message)
+{
+    MsgBox(this, message, MsgKind::Error, MsgButton::Ok, 0);
+}
+
+} // namespace notavo

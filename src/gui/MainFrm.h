@@ -1,0 +1,137 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+class QWidget;
+
+namespace notavo {
+
+class IShell;
+class TAppConfigMgr;
+class TDataManager;
+class TLayerList;
+class TPadMemo;
+class TPadTabSet;
+
+// The notes window: a tab strip over a stack of page editors, the menus and commands, and the
+// tray icon. Closing, minimising and Esc only hide it into the tray; the Exit command ends the
+// program. Pages are kept in step with the page store at the same positions.
+class TMainForm : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    TMainForm(TDataManager &store, TAppConfigMgr &config, IShell &shell, QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // Window life.
+    void HideToTray();
+    void ActivateWindow();
+    void SaveNotesState();
+    void ApplySettings();
+    void ReapplySettings();
+    void RestoreBounds();
+    void UpdateTrayMenu();
+    // The steps of the window's end: the state is saved (pages and the settings fields).
+    // Runs once; later calls do nothing.
+    void Shutdown();
+
+    // Pages.
+    void LoadPages();
+    void AddPageView(const QString &title, const QString &text);
+    void CreatePage(const QString &title);
+    void RemovePageView(int index);
+    void RemovePage(int index, bool toRecycleBin);
+    QString NewPageName() const;
+    void OpenFileAsPage(const QString &path);
+    // Writes every modified page; a page that cannot be written keeps its modified mark
+    // (and is tried again at the next save point) and the error is shown.
+    void SaveModifiedPages();
+    TPadMemo *ActiveEditor() const;
+    TPadMemo *EditorAt(int index) const;
+    int PageCount() const;
+    QString PageTitle(int index) const;
+    int CurrentPage() const;
+
+    TPadTabSet *TabSet() const { return m_tabSet; }
+    TLayerList *LayerList() const { return m_layerList; }
+    QSystemTrayIcon *TrayIcon() const { return m_trayIcon; }
+    QMenu *TrayPopupMenu() const { return m_trayMenu; }
+    QMenu *TabSetPopupMenu() const { return m_tabSetMenu; }
+    QWidget *MemoPanel() const { return m_memoPanel; }
+    // A command by its name, for example "NewPageAction".
+    QAction *action(const QString &name) const;
+    // True when the command line keeps the window hidden: "/min", exactly, as the first
+    // argument (arguments.at(0) is the program).
+    static bool startsHidden(const QStringList &arguments);
+    // The web page GameAction opens.
+    static QString gameUrl();
+
+Q_SIGNALS:
+    // The Exit command: the program should end.
+    void exitRequested();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createPanels();
+    void createActions();
+    void createMenus();
+    void createTrayIcon();
+    QAction *addCommand(const char *name, const QString &caption,
+                        const QList<QKeySequence> &shortcuts = {});
+    void connectEditor(TPadMemo *editor);
+
+    // Command handlers.
+    void onTabClick();
+    void onTabDblClick();
+    void onTabMoved(int oldIndex, int newIndex);
+    void deletePage();
+    void changePageTitle();
+    void stepPage(int delta);
+    void selectPage(int index);
+    void chooseFont();
+    void chooseBackground();
+    void setWordWrap(bool on);
+    void setStayOnTop(bool on);
+    void toggleFromTray();
+    void updateEditActions();
+    void applyEditorLook();
+    static bool isPageKey(int key);
+    bool handleAltKey(int key);
+    bool handleDrop(QEvent *event);
+    void ensureOnScreen();
+    void showError(const QString &message);
+
+    TDataManager &m_store;
+    TAppConfigMgr &m_config;
+    IShell &m_shell;
+
+    QWidget *m_panel1 = nullptr;
+    QWidget *m_tabSetPanel = nullptr;
+    QWidget *m_memoPanel = nullptr;
+    TPadTabSet *m_tabSet = nullptr;
+    TLayerList *m_layerList = nullptr;
+    QSystemTrayIcon *m_trayIcon = nullptr;
+    QMenu *m_trayMenu = nullptr;
+    QMenu *m_tabSetMenu = nullptr;
+    QAction *m_trayShowItem = nullptr;
+    QPointer<QWidget> m_editFocus;
+    QPoint m_lastTabSetClick;
+    bool m_shutDown = false;
+    bool m_boundsFixPending = false;
+};
+
+} // namespace notavo

@@ -1,0 +1,572 @@
+#include "TestEnvironment.h"
+#include "core/AppConfigMgr.h"
+#include "core/DataManager.h"
+#include "gui/LayerList.h"
+#include "gui/MainFrm.h"
+#include "gui/PadMemo.h"
+#include "gui/PadTabSet.h"
+#include "platform/fake/FakePlatform.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QLoggingCategory>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <memory>
+
+using namespace notavo;
+using namespace notavo::test;
+
+namespace {
+
+// Presses a button of the next modal dialog as soon as it shows.
+void answerNextDialog(const QString &buttonText)
+{
+    QTimer::singleShot(0, [buttonText] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal) {
+            answerNextDialog(buttonText);
+            return;
+        }
+        for (QAbstractButton *b : modal->findChildren<QAbstractButton *>()) {
+            if (b->text().remove(QLatin1Char('&')).startsWith(buttonText)) {
+                b->click();
+                return;
+            }
+        }
+        QFAIL(qPrintable(QStringLiteral("no button %1 in the dialog").arg(buttonText)));
+    });
+}
+
+} // namespace
+
+class TestMainForm : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // The offscreen platform has no tray; Qt warns about it on every tray icon.
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.core.qobject.connect.warning=false"));
+    }
+    void init();
+    void cleanup();
+    void freshStartHasDefaultPage();
+    void menus();
+    void commands_data();
+    void commands();
+    void startsHidden_data();
+    void startsHidden();
+    void pageNames();
+    void deletePaths();
+    void altKeys_data();
+    void altKeys();
+    void ctrlTabWhileEditorTakesTab();
+    void doubleClickRules_data();
+    void doubleClickRules();
+    void tabMoveSurvivesRestart();
+    void droppedFilesBecomePages();
+    void hideSavesAndShowsBalloonOnce();
+    void bounds();
+    void pageIndexOutOfRange();
+    void stayOnTopAndWrap();
+    void programsAreStarted();
+    void trayToggleWaitsForModalDialogs();
+
+private:
+    void start();
+    void restart();
+    TMainForm &form() { return *m_form; }
+    QString dataDir() const { return homeDir() + QStringLiteral("Data/"); }
+
+    FakeShell m_shell;
+    std::unique_ptr<TDataManager> m_store;
+    std::unique_ptr<TAppConfigMgr> m_config;
+    std::unique_ptr<TMainForm> m_form;
+};
+
+void TestMainForm::init()
+{
+    resetHome();
+    m_shell.calls.clear();
+    start();
+}
+
+void TestMainForm::cleanup()
+{
+    if (m_form)
+        m_form->Shutdown();
+    m_form.reset();
+    m_config.reset();
+    m_store.reset();
+}
+
+void TestMainForm::start()
+{
+    m_store = std::make_unique<TDataManager>(dataDir());
+    m_config = std::make_unique<TAppConfigMgr>(homeDir() + QStringLiteral("Config.ini"));
+    m_form = std::make_unique<TMainForm>(*m_store, *m_config, m_shell);
+}
+
+void TestMainForm::restart()
+{
+    cleanup();
+    start();
+}
+
+void TestMainForm::freshStartHasDefaultPage()
+{
+    QCOMPARE(form().PageCount(), 1);
+    QCOMPARE(form().PageTitle(0), QStringLiteral("默认页"));
+    QCOMPARE(form().CurrentPage(), 0);
+    QCOMPARE(m_store->Count(), 1);
+    QCOMPARE(form().windowTitle(), QStringLiteral("Notavo"));
+    QVERIFY(form().ActiveEditor() == form().EditorAt(0));
+    // The autostart entry follows RunOnStartup at every start.
+    QVERIFY(QFile::exists(QFile::decodeName(qgetenv("XDG_CONFIG_HOME")) +
+                          QStringLiteral("/autostart/Notavo.desktop")));
+    m_config->RunOnStartup = false;
+    form().ReapplySettings();
+    QVERIFY(!QFile::exists(QFile::decodeName(qgetenv("XDG_CONFIG_HOME")) +
+                           QStringLiteral("/autostart/Notavo.desktop")));
+}
+
+void TestMainForm::menus()
+{
+    QStringList titles;
+    for (QAction *a : form().menuBar()->actions())
+        titles << a->text();
+    QCOMPARE(titles, (QStringList{"文件(&F)", "编辑(&E)", "页面(&P)", "格式(&O)", "插入(&I)",
+                                  "提醒(&A)", "桌面(&D)", "信使(&M)", "工具(&T)", "帮助(&H)"}));
+    auto names = [](const QMenu *menu) {
+        QStringList n;
+        for (QAction *a : menu->actions())
+            n << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+        return n;
+    };
+    QCOMPARE(names(form().menuBar()->actions().at(2)->menu()),
+             (QStringList{"NewPageAction", "DeletePageAction", "-", "ChgPageTitleAction"}));
+    QCOMPARE(names(form().TabSetPopupMenu()),
+             (QStringList{"NewPageAction", "DeletePageAction", "-", "ChgPageTitleAction"}));
+    QCOMPARE(names(form().TrayPopupMenu()),
+             (QStringList{"NotepadAction", "CalcAction", "InfoCardAction", "DatewheelAction",
+                          "GameAction", "-", "TrayPopShowMainFormItem", "ExitAction"}));
+    QVERIFY(!form().action(QStringLiteral("PrintAction"))->isVisible());
+    QCOMPARE(form().TrayIcon()->toolTip(), QStringLiteral("Notavo"));
+}
+
+void TestMainForm::commands_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("print") << "PrintAction"
+                           << "打印(&P)..."
+                           << "Ctrl+P";
+    QTest::newRow("hide") << "HideAction"
+                          << "隐藏(&H)"
+                          << "Esc";
+    QTest::newRow("exit") << "ExitAction"
+                          << "退出(&X)"
+                          << "";
+    QTest::newRow("undo") << "UndoAction"
+                          << "撤销(&U)"
+                          << "Ctrl+Z";
+    QTest::newRow("cut") << "CutAction"
+                         << "剪切(&T)"
+                         << "Ctrl+X";
+    QTest::newRow("copy") << "CopyAction"
+                          << "复制(&C)"
+                          << "Ctrl+C";
+    QTest::newRow("paste") << "PasteAction"
+                           << "粘贴(&P)"
+                           << "Ctrl+V";
+    QTest::newRow("select all") << "SelectAllAction"
+                                << "全选(&A)"
+                                << "Ctrl+A";
+    QTest::newRow("new") << "NewPageAction"
+                         << "新建(&N)"
+                         << "Ctrl+N";
+    QTest::newRow("delete") << "DeletePageAction"
+                            << "删除(&D)"
+                            << "Ctrl+Del; Alt+Shift+Del";
+    QTest::newRow("title") << "ChgPageTitleAction"
+                           << "改标题(&M)"
+                           << "F2";
+    QTest::newRow("next") << "NextPageAction"
+                          << "下一页(&N)"
+                          << "Ctrl+Tab";
+    QTest::newRow("prev") << "PrevPageAction"
+                          << "上一页(&P)"
+                          << "Ctrl+Shift+Tab; Ctrl+Shift+Backtab";
+    QTest::newRow("font") << "FontAction"
+                          << "字体(&F)..."
+                          << "";
+    QTest::newRow("colour") << "BgColorAction"
+                            << "背景色(&C)..."
+                            << "";
+    QTest::newRow("wrap") << "WordWrapAction"
+                          << "自动换行(&W)"
+                          << "";
+    QTest::newRow("top") << "StayOnTopAction"
+                         << "在最顶层(&T)"
+                         << "F6";
+    QTest::newRow("notepad") << "NotepadAction"
+                             << "记事本(&N)"
+                             << "";
+    QTest::newRow("calc") << "CalcAction"
+                          << "计算器(&C)"
+                          << "";
+    QTest::newRow("cards") << "InfoCardAction"
+                           << "通讯录(&A)"
+                           << "";
+    QTest::newRow("datewheel") << "DatewheelAction"
+                               << "公农历(&R)"
+                               << "";
+    QTest::newRow("game") << "GameAction"
+                          << "轻松一下(&G)"
+                          << "";
+    QTest::newRow("readme") << "ReadmeAction"
+                            << "自述(&R)..."
+                            << "";
+}
+
+void TestMainForm::commands()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QString, keys);
+    QAction *a = form().action(name);
+    QVERIFY2(a, qPrintable(name));
+    QCOMPARE(a->text(), caption);
+    QStringList shortcuts;
+    for (const QKeySequence &k : a->shortcuts())
+        shortcuts << k.toString();
+    QCOMPARE(shortcuts.join(QStringLiteral("; ")), keys);
+}
+
+void TestMainForm::startsHidden_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("hidden");
+    QTest::newRow("none") << QStringList{"Notavo"} << false;
+    QTest::newRow("/min") << QStringList{"Notavo", "/min"} << true;
+    QTest::newRow("upper case") << QStringList{"Notavo", "/MIN"} << false;
+    QTest::newRow("second argument") << QStringList{"Notavo", "x", "/min"} << false;
+    QTest::newRow("more after") << QStringList{"Notavo", "/min", "x"} << true;
+}
+
+void TestMainForm::startsHidden()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, hidden);
+    QCOMPARE(TMainForm::startsHidden(args), hidden);
+}
+
+void TestMainForm::pageNames()
+{
+    QAction *add = form().action(QStringLiteral("NewPageAction"));
+    add->trigger();
+    add->trigger();
+    add->trigger();
+    QCOMPARE(form().TabSet()->Tabs()->toStringList(),
+             (QStringList{"默认页", "新建页", "新建页(1)", "新建页(2)"}));
+    QCOMPARE(form().CurrentPage(), 3);
+    form().TabSet()->SetTabIndex(1);
+    form().action(QStringLiteral("DeletePageAction"))->trigger(); // empty: no question
+    QCOMPARE(form().PageCount(), 3);
+    QCOMPARE(form().NewPageName(), QStringLiteral("新建页"));
+    QCOMPARE(m_store->Count(), 3);
+}
+
+void TestMainForm::deletePaths()
+{
+    form().action(QStringLiteral("NewPageAction"))->trigger();
+    form().ActiveEditor()->insertPlainText(QStringLiteral("keep me"));
+    form().SaveModifiedPages();
+    const QString file = m_store->Files().at(1);
+
+    answerNextDialog(QStringLiteral("否"));
+    form().action(QStringLiteral("DeletePageAction"))->trigger();
+    QCOMPARE(form().PageCount(), 2);
+    QVERIFY(QFile::exists(file));
+
+    answerNextDialog(QStringLiteral("是"));
+    form().action(QStringLiteral("DeletePageAction"))->trigger();
+    QCOMPARE(form().PageCount(), 1);
+    QVERIFY(!QFile::exists(file));
+    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                          QStringLiteral("/Trash/files/") + QFileInfo(file).fileName();
+    QVERIFY2(QFile::exists(trash), qPrintable(trash));
+
+    // Shift held: deleted for good.
+    form().action(QStringLiteral("NewPageAction"))->trigger();
+    form().ActiveEditor()->insertPlainText(QStringLiteral("gone"));
+    form().SaveModifiedPages();
+    const QString second = m_store->Files().at(1);
+    form().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form()));
+    answerNextDialog(QStringLiteral("是"));
+    QTest::keyClick(form().windowHandle(), Qt::Key_Delete, Qt::ShiftModifier | Qt::AltModifier);
+    QTRY_COMPARE(form().PageCount(), 1);
+    QVERIFY(!QFile::exists(second));
+    QVERIFY(!QFile::exists(QFileInfo(trash).absolutePath() + QLatin1Char('/') +
+                           QFileInfo(second).fileName()));
+
+    // The last page goes: the default page comes back at once.
+    form().ActiveEditor()->clear();
+    form().action(QStringLiteral("DeletePageAction"))->trigger();
+    QCOMPARE(form().PageCount(), 1);
+    QCOMPARE(form().PageTitle(0), QStringLiteral("默认页"));
+    QCOMPARE(m_store->Count(), 1);
+}
+
+void TestMainForm::altKeys_data()
+{
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("to");
+    QTest::newRow("Alt+1") << 3 << 2 << int(Qt::Key_1) << 0;
+    QTest::newRow("Alt+3") << 3 << 0 << int(Qt::Key_3) << 2;
+    QTest::newRow("Alt+4 missing") << 3 << 1 << int(Qt::Key_4) << 1;
+    QTest::newRow("Alt+0 few pages") << 3 << 1 << int(Qt::Key_0) << 1;
+    QTest::newRow("Alt+0 ten pages") << 10 << 1 << int(Qt::Key_0) << 9;
+    QTest::newRow("Alt+Home") << 4 << 3 << int(Qt::Key_Home) << 0;
+    QTest::newRow("Alt+End") << 4 << 0 << int(Qt::Key_End) << 3;
+    QTest::newRow("Alt+Left wraps") << 4 << 0 << int(Qt::Key_Left) << 3;
+    QTest::newRow("Alt+Right wraps") << 4 << 3 << int(Qt::Key_Right) << 0;
+    QTest::newRow("Alt+Right") << 4 << 1 << int(Qt::Key_Right) << 2;
+}
+
+void TestMainForm::altKeys()
+{
+    QFETCH(int, pages);
+    QFETCH(int, from);
+    QFETCH(int, key);
+    QFETCH(int, to);
+    while (form().PageCount() < pages)
+        form().CreatePage(form().NewPageName());
+    form().TabSet()->SetTabIndex(from);
+    form().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form()));
+    form().ActiveEditor()->setFocus();
+    QTest::keyClick(form().ActiveEditor(), Qt::Key(key), Qt::AltModifier);
+    QCOMPARE(form().CurrentPage(), to);
+    QCOMPARE(form().LayerList()->ActiveLayerIndex(), to);
+    // With Ctrl as well, the page keys do nothing here.
+    QTest::keyClick(form().ActiveEditor(), Qt::Key_Home, Qt::AltModifier | Qt::ControlModifier);
+    QCOMPARE(form().CurrentPage(), to);
+}
+
+void TestMainForm::ctrlTabWhileEditorTakesTab()
+{
+    form().CreatePage(QStringLiteral("b"));
+    form().CreatePage(QStringLiteral("c"));
+    form().TabSet()->SetTabIndex(2);
+    form().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form()));
+    form().ActiveEditor()->setFocus();
+    QTest::keyClick(form().windowHandle(), Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(form().CurrentPage(), 0);
+    QTest::keyClick(form().windowHandle(), Qt::Key_Backtab,
+                    Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(form().CurrentPage(), 2);
+    QVERIFY(form().ActiveEditor()->toPlainText().isEmpty()); // no tab typed
+    QTest::keyClick(form().ActiveEditor(), Qt::Key_Tab);
+    QCOMPARE(form().ActiveEditor()->toPlainText(), QStringLiteral("\t"));
+}
+
+void TestMainForm::doubleClickRules_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("onTab");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("nothing") << 0 << true << 2 << QString();
+    QTest::newRow("delete") << 1 << true << 1 << QString();
+    QTest::newRow("rename") << 2 << true << 2 << QStringLiteral("取消");
+    QTest::newRow("empty part adds") << 0 << false << 3 << QString();
+    QTest::newRow("empty part adds always") << 1 << false << 3 << QString();
+}
+
+void TestMainForm::doubleClickRules()
+{
+    QFETCH(int, type);
+    QFETCH(bool, onTab);
+    QFETCH(int, pages);
+    QFETCH(QString, dialog);
+    m_config->DblClickTitleActionType = type;
+    form().CreatePage(QStringLiteral("second"));
+    form().resize(560, 430);
+    form().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form()));
+    TPadTabSet *strip = form().TabSet();
+    const QPoint where = onTab ? strip->TabRect(1).center()
+                               : QPoint(strip->TabRect(1).right() + 40, strip->height() / 2);
+    if (!dialog.isEmpty())
+        answerNextDialog(dialog);
+    QTest::mouseDClick(strip, Qt::LeftButton, {}, where);
+    QTRY_COMPARE(form().PageCount(), pages);
+}
+
+void TestMainForm::tabMoveSurvivesRestart()
+{
+    form().CreatePage(QStringLiteral("b"));
+    form().CreatePage(QStringLiteral("c"));
+    // What the strip does while a tab is dragged from 0 to the end.
+    Q_EMIT form().TabSet()->OnTabMoved(0, 2);
+    form().TabSet()->Tabs()->move(0, 2);
+    QCOMPARE(form().LayerList()->Layers(2), form().EditorAt(2)->parentWidget());
+    restart();
+    QCOMPARE(form().TabSet()->Tabs()->toStringList(), (QStringList{"b", "c", "默认页"}));
+}
+
+void TestMainForm::droppedFilesBecomePages()
+{
+    const QString a = homeDir() + QStringLiteral("a.txt");
+    const QString b = homeDir() + QStringLiteral("b.txt");
+    const QString c = homeDir() + QStringLiteral("c.txt");
+    writeFile(a, textcodec::encode(QStringLiteral("甲\r\n"), TextEncoding::Utf16LE));
+    writeFile(b, QByteArray("\xD2\xD2")); // 乙 in the Chinese code page
+    writeFile(c, QStringLiteral("丙").toUtf8());
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b), QUrl::fromLocalFile(c)});
+    QWidget *target = form().ActiveEditor()->viewport();
+    // What the window system delivers: the drag enters, then drops.
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    QCOMPARE(form().TabSet()->Tabs()->toStringList(),
+             (QStringList{"默认页", "新建页", "新建页(1)", "新建页(2)"}));
+    QCOMPARE(form().EditorAt(1)->toPlainText(), QStringLiteral("甲\n"));
+    QCOMPARE(form().EditorAt(2)->toPlainText(), QStringLiteral("乙"));
+    QCOMPARE(form().EditorAt(3)->toPlainText(), QStringLiteral("丙"));
+    QCOMPARE(m_store->GetPage(2).Content, QString()); // written at the next save point
+    form().HideToTray();
+    QCOMPARE(m_store->GetPage(2).Content, QStringLiteral("乙\r\n"));
+    QCOMPARE(m_store->GetPage(1).Content, QStringLiteral("甲\r\n"));
+}
+
+void TestMainForm::hideSavesAndShowsBalloonOnce()
+{
+    form().show();
+    form().ActiveEditor()->insertPlainText(QStringLiteral("line one\nline two"));
+    QVERIFY(m_config->PromptMinToTray);
+    form().HideToTray();
+    QVERIFY(!form().isVisible());
+    QVERIFY(!form().isEnabled());
+    QCOMPARE(m_store->GetPage(0).Content, QStringLiteral("line one\r\nline two\r\n"));
+    QVERIFY(!form().ActiveEditor()->document()->isModified());
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        QVERIFY(!m_config->PromptMinToTray);
+    form().ActivateWindow();
+    QVERIFY(form().isVisible());
+    QVERIFY(form().isEnabled());
+    // Esc hides as well.
+    QVERIFY(QTest::qWaitForWindowExposed(&form()));
+    QTest::keyClick(form().windowHandle(), Qt::Key_Escape);
+    QVERIFY(!form().isVisible());
+}
+
+void TestMainForm::bounds()
+{
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(form().geometry(), QRect(work.right() + 1 - 560, work.bottom() + 1 - 430, 560, 430));
+
+    m_config->WinRect = TWinRect{100, 50, 500, 350};
+    form().RestoreBounds();
+    QCOMPARE(form().geometry(), QRect(100, 50, 400, 300));
+    form().SaveNotesState();
+    QCOMPARE(m_config->WinRect, (TWinRect{100, 50, 500, 350}));
+
+    m_config->WinMaximized = true;
+    form().RestoreBounds();
+    form().show();
+    QTRY_VERIFY(form().isMaximized());
+    form().SaveNotesState();
+    QVERIFY(m_config->WinMaximized);
+    QCOMPARE(m_config->WinRect, (TWinRect{100, 50, 500, 350})); // left as it was
+}
+
+void TestMainForm::pageIndexOutOfRange()
+{
+    form().CreatePage(QStringLiteral("b")); // the current page is kept across a restart
+    restart();
+    QCOMPARE(form().CurrentPage(), 1);
+    m_config->PageIndex = 7;
+    form().ApplySettings();
+    QCOMPARE(form().CurrentPage(), 0);
+}
+
+void TestMainForm::stayOnTopAndWrap()
+{
+    QAction *top = form().action(QStringLiteral("StayOnTopAction"));
+    QVERIFY(!top->isChecked());
+    top->trigger();
+    QVERIFY(m_config->StayOnTop);
+    QVERIFY(form().windowFlags() & Qt::WindowStaysOnTopHint);
+    top->trigger();
+    QVERIFY(!(form().windowFlags() & Qt::WindowStaysOnTopHint));
+
+    QAction *wrap = form().action(QStringLiteral("WordWrapAction"));
+    QVERIFY(wrap->isChecked());
+    form().CreatePage(QStringLiteral("b"));
+    wrap->trigger();
+    QVERIFY(!m_config->WordWrap);
+    for (int i = 0; i < form().PageCount(); ++i)
+        QCOMPARE(form().EditorAt(i)->lineWrapMode(), QPlainTextEdit::NoWrap);
+}
+
+void TestMainForm::programsAreStarted()
+{
+    for (const char *name : {"NotepadAction", "CalcAction", "InfoCardAction", "DatewheelAction",
+                             "GameAction", "ReadmeAction"})
+        form().action(QLatin1String(name))->trigger();
+    QStringList targets;
+    for (const FakeShell::Call &c : m_shell.calls)
+        targets << c.what + QLatin1Char(' ') + QFileInfo(c.target).fileName();
+    QCOMPARE(targets,
+             (QStringList{"start fake-editor", "start fake-calc", "start Rolodeck",
+                          "start Datewheel", "open " + QUrl(TMainForm::gameUrl()).fileName(),
+                          "open Readme.txt"}));
+    QCOMPARE(m_shell.calls.at(4).target, TMainForm::gameUrl());
+}
+
+void TestMainForm::trayToggleWaitsForModalDialogs()
+{
+    form().show();
+    QAction *toggle =
+            form().TrayPopupMenu()->findChild<QAction *>(QStringLiteral("TrayPopShowMainFormItem"));
+    QVERIFY(toggle);
+    form().UpdateTrayMenu();
+    QCOMPARE(toggle->text(), QStringLiteral("隐藏(&D)"));
+    QDialog dialog(&form());
+    dialog.setModal(true);
+    dialog.show();
+    QTRY_VERIFY(QApplication::activeModalWidget());
+    toggle->trigger();
+    QVERIFY(form().isVisible());
+    dialog.close();
+    toggle->trigger();
+    QVERIFY(!form().isVisible());
+    form().UpdateTrayMenu();
+    QCOMPARE(toggle->text(), QStringLiteral("打开(&O)"));
+    toggle->trigger();
+    QVERIFY(form().isVisible());
+}
+
+NOTAVO_TEST_GUI_MAIN(TestMainForm)
+#include "tst_mainform.moc"
