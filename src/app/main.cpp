@@ -2,6 +2,7 @@
 #include "core/AppConfigMgr.h"
 #include "core/DataManager.h"
 #include "core/Errors.h"
+#include "gui/Application.h"
 #include "gui/GuiFonts.h"
 #include "gui/MainFrm.h"
 #include "gui/MsgBox.h"
@@ -22,7 +23,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
         qputenv("QT_XCB_GL_INTEGRATION", "none");
 
-    QApplication app(argc, argv);
+    TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Notavo"));
     // The notes window hides into the tray; only the Exit command ends the program.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -41,6 +41,12 @@
 #define NOTAVO_GAME_URL "https://notavo.example/"
 #endif
 
+// Resource initialisation must happen outside any namespace.
+static void initIconResources()
+{
+    Q_INIT_RESOURCE(icons);
+}
+
 namespace notavo {
 
 namespace {
@@ -105,6 +111,7 @@ TMainForm::TMainForm(TDataManager &store, TAppConfigMgr &config, IShell &shell, 
     , m_config(config)
     , m_shell(shell)
 {
+    initIconResources();
     setObjectName(QStringLiteral("MainForm"));
     setFont(notesWindowFont());
     setWindowIcon(QIcon(QStringLiteral(":/icons/notavo.png")));

@@ -1,0 +1,27 @@
+#include "Application.h"
+
+#include "MsgBox.h"
+#include "core/Errors.h"
+
+namespace notavo {
+
+TApplication::TApplication(int &argc, char **argv)
+    : QApplication(argc, argv)
+{
+}
+
+bool TApplication::notify(QObject *receiver, QEvent *event)
+{
+    QString message;
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const ECoreError &e) {
+        message = e.message();
+    } catch (const std::exception &e) {
+        message = QString::fromUtf8(e.what());
+    }
+    MsgBox(activeWindow(), message, MsgKind::Error, MsgButton::Ok);
+    return false;
+}
+
+} // namespace notavo
