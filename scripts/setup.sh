@@ -8,10 +8,10 @@ set -euo pipefail
 
 build_pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins libqt6dbus6
             libxcb1-dev libxcb-keysyms1-dev libasound2-dev fonts-wqy-zenhei)
-test_pkgs=(libbenchmark-dev clang-format xvfb xauth xdotool imagemagick icewm dbus
+test_pkgs=(libbenchmark-dev clang-format xvfb xauth xdotool x11-utils imagemagick icewm dbus
            curl lftp python3 python3-pyftpdlib vsftpd python3-dbusmock socat iproute2 util-linux)
 fuzz_pkgs=(clang libclang-rt-14-dev)
-xsession_pkgs=(xvfb xauth xdotool imagemagick icewm dbus iproute2 util-linux)
+xsession_pkgs=(xvfb xauth xdotool x11-utils imagemagick icewm dbus iproute2 util-linux)
 
 want=()
 for group in "${@:-build}"; do
