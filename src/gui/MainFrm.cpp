@@ -368,7 +368,8 @@ void TMainForm::HideToTray()
     hide();
     setEnabled(false);
     SaveModifiedPages();
-    if (m_config.PromptMinToTray && m_trayIcon && QSystemTrayIcon::isSystemTrayAvailable()) {
+    if (m_config.PromptMinToTray) {
+        // Once per installation: the cleared flag reaches Config.ini at the next write.
         m_trayIcon->showMessage(QStringLiteral("提示"),
                                 QStringLiteral("点击此处图标即可再次打开 Notavo 窗口。"),
                                 QSystemTrayIcon::Information, 10);
@@ -488,6 +489,7 @@ void TMainForm::RestoreBounds()
         setWindowState(windowState() | Qt::WindowMaximized);
         return;
     }
+    setWindowState(windowState() & ~Qt::WindowMaximized);
     const TWinRect &r = m_config.WinRect;
     if (!r.isEmpty())
         setGeometry(r.Left, r.Top, r.width(), r.height());

@@ -470,11 +470,13 @@ void TestMainForm::hideSavesAndShowsBalloonOnce()
     QVERIFY(!form().isEnabled());
     QCOMPARE(m_store->GetPage(0).Content, QStringLiteral("line one\r\nline two\r\n"));
     QVERIFY(!form().ActiveEditor()->document()->isModified());
-    if (QSystemTrayIcon::isSystemTrayAvailable())
-        QVERIFY(!m_config->PromptMinToTray);
+    QVERIFY(!m_config->PromptMinToTray);
     form().ActivateWindow();
     QVERIFY(form().isVisible());
     QVERIFY(form().isEnabled());
+    restart(); // the flag stays cleared across restarts
+    QVERIFY(!m_config->PromptMinToTray);
+    form().show();
     // Esc hides as well.
     QVERIFY(QTest::qWaitForWindowExposed(&form()));
     QTest::keyClick(form().windowHandle(), Qt::Key_Escape);
@@ -499,6 +501,16 @@ void TestMainForm::bounds()
     form().SaveNotesState();
     QVERIFY(m_config->WinMaximized);
     QCOMPARE(m_config->WinRect, (TWinRect{100, 50, 500, 350})); // left as it was
+
+    // A saved rectangle that no longer lies on the screen is moved back onto it.
+    restart();
+    m_config->WinMaximized = false;
+    m_config->WinRect = TWinRect{work.right() + 300, work.bottom() + 200, work.right() + 700,
+                                 work.bottom() + 500};
+    form().RestoreBounds();
+    form().show();
+    QTRY_VERIFY(work.contains(form().frameGeometry()));
+    QCOMPARE(form().size(), QSize(400, 300));
 }
 
 void TestMainForm::pageIndexOutOfRange()
