@@ -55,7 +55,7 @@ bool calculate(TExprParser &parser, const QString &expression, QString *output)
     } catch (const EExprError &error) {
         *output = error.message();
     } catch (const std::bad_alloc &) {
-        *output = QStringLiteral("Out of memory");
+        *output = QStringLiteral("内存不足。");
     }
     return false;
 }
