@@ -1,6 +1,7 @@
 # Warning and sanitizer flags shared by every target of the project.
 add_library(notavo_options INTERFACE)
-target_compile_options(notavo_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local
+target_compile_options(notavo_options INTERFACE -Wall -Wextra -Wpedantic
+                                                $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>
                                                 -Wno-missing-field-initializers)
 target_compile_definitions(notavo_options INTERFACE QT_NO_FOREACH QT_NO_URL_CAST_FROM_STRING)
 if(NOTAVO_WERROR)
