@@ -11,17 +11,6 @@ namespace notavo {
 
 namespace {
 
-QString trimControl(const QString &s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && s.at(b).unicode() <= 32)
-        ++b;
-    while (e > b && s.at(e - 1).unicode() <= 32)
-        --e;
-    return s.mid(b, e - b);
-}
-
 int digitValue(QChar c, int base)
 {
     const ushort u = c.unicode();
@@ -48,7 +37,7 @@ IniDocument IniDocument::parse(const QString &text)
     IniDocument doc;
     Section *current = nullptr;
     for (const QString &raw : textcodec::splitLines(text)) {
-        const QString line = trimControl(raw);
+        const QString line = textcodec::trimBlanks(raw);
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
             continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {

@@ -17,17 +17,6 @@ namespace notavo {
 
 namespace {
 
-QString trimBlanks(const QString &s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && s.at(b).unicode() <= 32)
-        ++b;
-    while (e > b && s.at(e - 1).unicode() <= 32)
-        --e;
-    return s.mid(b, e - b);
-}
-
 // Quotes a value for the Exec key of a desktop entry: inside double quotes, the characters
 // double quote, backquote, dollar and backslash get a backslash; the desktop-entry string
 // escaping then doubles every backslash.
@@ -62,7 +51,7 @@ bool IsIntStr(const QString &text)
 
 QString NormalizeDir(const QString &path)
 {
-    QString p = trimBlanks(path);
+    QString p = textcodec::trimBlanks(path);
     if (!p.isEmpty() && !p.endsWith(QLatin1Char('/')))
         p += QLatin1Char('/');
     return p;
@@ -70,7 +59,7 @@ QString NormalizeDir(const QString &path)
 
 QString ExcludeTrailingDir(const QString &path)
 {
-    QString p = trimBlanks(path);
+    QString p = textcodec::trimBlanks(path);
     if (p.endsWith(QLatin1Char('/')))
         p.chop(1);
     return p;
@@ -284,7 +273,7 @@ QString GetProgramDir()
 QString GetAppPath()
 {
     const QString home = QFile::decodeName(qgetenv("NOTAVO_HOME"));
-    if (!trimBlanks(home).isEmpty())
+    if (!textcodec::trimBlanks(home).isEmpty())
         return NormalizeDir(QDir(home).absolutePath());
     return GetProgramDir();
 }

@@ -11,18 +11,6 @@ bool isLineBreak(QChar c)
     return c == QLatin1Char('\r') || c == QLatin1Char('\n');
 }
 
-// Leading and trailing characters with codes up to 32 removed.
-QString trimControls(const QString &text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size() - 1;
-    while (first <= last && text.at(first).unicode() <= 32)
-        ++first;
-    while (last >= first && text.at(last).unicode() <= 32)
-        --last;
-    return text.mid(first, last - first + 1);
-}
-
 } // namespace
 
 QString lineTextBeforeCaret(const QString &text, int caret)
@@ -50,7 +38,7 @@ QString lineTextBeforeCaret(const QString &text, int caret)
 
 QString quickCalcExpression(const QString &line, bool *endsWithEquals)
 {
-    QString expression = trimControls(line);
+    QString expression = textcodec::trimBlanks(line);
     bool equals = false;
     if (!expression.isEmpty() && expression.endsWith(QLatin1Char('='))) {
         equals = true;
@@ -77,7 +65,7 @@ QuickCalcOutcome quickCalculate(const QString &line, const QuickCalcEvaluator &e
 {
     // Only a line with nothing but blanks is skipped; a lone "=" is still handed to the
     // evaluator, which reports it as an error like any other bad expression.
-    if (trimControls(line).isEmpty())
+    if (textcodec::trimBlanks(line).isEmpty())
         return {};
     bool endsWithEquals = false;
     const QString expression = quickCalcExpression(line, &endsWithEquals);

@@ -123,6 +123,17 @@ QByteArray encode(const QString &text, TextEncoding encoding)
     return toAnsi(text);
 }
 
+QString trimBlanks(const QString &text)
+{
+    qsizetype b = 0;
+    qsizetype e = text.size();
+    while (b < e && text.at(b).unicode() <= 32)
+        ++b;
+    while (e > b && text.at(e - 1).unicode() <= 32)
+        --e;
+    return text.mid(b, e - b);
+}
+
 QStringList splitLines(const QString &text)
 {
     QStringList lines;

@@ -35,6 +35,9 @@ QString decode(const QByteArray &bytes, TextEncoding *found = nullptr, bool *cle
 QByteArray encode(const QString &text, TextEncoding encoding);
 bool isValidUtf8(const QByteArray &bytes);
 
+// The text without leading and trailing characters of code 32 or below.
+QString trimBlanks(const QString &text);
+
 // Splits text into lines at CR, LF or CR LF; a break at the very end adds no empty line and
 // an empty text has no lines.
 QStringList splitLines(const QString &text);
