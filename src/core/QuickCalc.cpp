@@ -1,5 +1,7 @@
 #include "core/QuickCalc.h"
 
+#include "core/TextCodec.h"
+
 #include <algorithm>
 
 namespace notavo {
