@@ -642,8 +642,12 @@ void TMainForm::LoadPages()
     } catch (const ECoreError &e) {
         showError(e.message());
     }
+    // Switching to every page while they are added only to end on page 0 costs a layout per
+    // page; a notebook of many pages opens without it.
+    m_loadingPages = true;
     for (const TPageItem &item : items)
         AddPageView(item.Title, item.Content);
+    m_loadingPages = false;
     if (m_tabSet->Tabs()->isEmpty())
         CreatePage(DefaultPageName);
     selectPage(0);
@@ -661,7 +665,8 @@ void TMainForm::AddPageView(const QString &title, const QString &text)
     editor->document()->setModified(false);
     editor->UpdateMargins();
     connectEditor(editor);
-    selectPage(m_tabSet->Tabs()->count() - 1);
+    if (!m_loadingPages)
+        selectPage(m_tabSet->Tabs()->count() - 1);
 }
 
 void TMainForm::CreatePage(const QString &title)

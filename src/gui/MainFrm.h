@@ -131,6 +131,7 @@ private:
     QPointer<QWidget> m_editFocus;
     QPoint m_lastTabSetClick;
     bool m_shutDown = false;
+    bool m_loadingPages = false;
     bool m_boundsFixPending = false;
 };
 
