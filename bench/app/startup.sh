@@ -150,6 +150,7 @@ start_and_wait() {
     local title=$1
     shift
     coproc SPY { exec stdbuf -oL xprop -root -spy _NET_CLIENT_LIST 2>/dev/null; }
+    # shellcheck disable=SC2153 # SPY_PID is set by coproc
     spy_pid=$SPY_PID
     local line known id t t0 deadline
     read -r -t 5 line <&"${SPY[0]}" || fail "xprop -spy gave no first line"
@@ -201,7 +202,7 @@ rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
 gl_pattern='(libGL|libEGL|libOpenGL|libgbm|_dri[.]so|libLLVM|libglapi|glx-integration|egl-integration)'
 gl_libraries() {
     local names resident
-    names=$(grep -oE "[^/ ]*$gl_pattern[^ ]*" "/proc/$1/maps" 2>/dev/null | sort -u | tr '\n' ' ')
+    names=$(grep -oE "[^/ ]*${gl_pattern}[^ ]*" "/proc/$1/maps" 2>/dev/null | sort -u | tr '\n' ' ')
     # Resident memory of those mappings, from smaps.
     resident=$(awk -v re="$gl_pattern" '/^[0-9a-f]+-[0-9a-f]+ / {gl = ($0 ~ re)} gl && /^Rss:/ {kb += $2}
         END {print kb + 0}' "/proc/$1/smaps" 2>/dev/null)
@@ -247,7 +248,7 @@ for n in 1 100 1000; do
     mkdir -p "$tmp/home$n"
     make_pages "$tmp/home$n" "$n"
 done
-echo "  $(du -sk "$tmp/home1000/Data" | cut -f1) KB in $(ls "$tmp/home1000/Data" | wc -l) files for 1,000 pages"
+echo "  $(du -sk "$tmp/home1000/Data" | cut -f1) KB in $(find "$tmp/home1000/Data" -name '*.txt' | wc -l) files for 1,000 pages"
 
 # Every start finds the same files: the settings of the previous start are removed.
 fresh() { rm -f "$NOTAVO_HOME/Config.ini" "$XDG_CONFIG_HOME/autostart/Notavo.desktop"; }

@@ -234,8 +234,9 @@ decode_utf16() { # file -> UTF-8 text on stdout, CR removed; fails unless UTF-16
 
 page_file() {
     local files=("$NOTAVO_HOME"/Data/*.txt)
-    ((${#files[@]} == 1)) && [[ -f ${files[0]} ]] ||
-        fail "expected exactly one page file in Data/, found: $(ls "$NOTAVO_HOME/Data" 2>/dev/null | tr '\n' ' ')"
+    if ((${#files[@]} != 1)) || [[ ! -f ${files[0]} ]]; then
+        fail "expected exactly one page file in Data/, found: ${files[*]##*/}"
+    fi
     echo "${files[0]}"
 }
 page_holds() { decode_utf16 "$(page_file)" | grep -qF -- "$1"; }
@@ -263,10 +264,10 @@ step "  window $win mapped"
 # Without Config.ini the window sits in the bottom-right corner of the work area at 560 x 430.
 numbers() { sed -n 's/.*= \([0-9].*\)/\1/p' | tr -d ','; }
 frame_in_corner() {
-    local x y w h left right top bottom wa_x wa_y wa_w wa_h
+    local x y w h right bottom wa_x wa_y wa_w wa_h
     read -r x y w h < <(geometry_of "$win")
     ((w == 560 && h == 430)) || return 1
-    read -r left right top bottom < <(xprop -id "$win" _NET_FRAME_EXTENTS | numbers) || return 1
+    read -r _ right _ bottom < <(xprop -id "$win" _NET_FRAME_EXTENTS | numbers) || return 1
     read -r wa_x wa_y wa_w wa_h _ < <(xprop -root _NET_WORKAREA | numbers) || return 1
     ((x + w + right == wa_x + wa_w && y + h + bottom == wa_y + wa_h))
 }
