@@ -136,7 +136,12 @@ TMainForm::TMainForm(TDataManager &store, TAppConfigMgr &config, IShell &shell, 
 
 TMainForm::~TMainForm()
 {
+    // The pages go while this window is still whole: their destruction moves the focus and
+    // sends events that this window handles.
+    delete takeCentralWidget();
     qApp->removeEventFilter(this);
+    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(QGuiApplication::clipboard(), nullptr, this, nullptr);
 }
 
 // ---------------------------------------------------------------- construction
