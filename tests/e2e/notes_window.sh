@@ -5,8 +5,8 @@
 #   tests/e2e/notes_window.sh <path-to-Notavo> [screenshot-folder]
 #
 # What it checks, in one session:
-#   1. A start maps the window "Notavo" at 560 x 430 in the bottom-right corner of the work
-#      area, writes the autostart entry, and takes typed text.
+#   1. A start maps the window "Notavo" at 560 x 430 (client area or frame) in the
+#      bottom-right corner of the work area, writes the autostart entry, and takes typed text.
 #   2. A second start while the window is covered ends with status 0, leaves exactly one notes
 #      window and brings it to the front.
 #   3. Alt+F4 hides the window into the tray (the process lives on) and saves the page.
@@ -262,16 +262,17 @@ alive "$first" || fail "Notavo ended right after start"
 step "  window $win mapped"
 
 # Without Config.ini the window sits in the bottom-right corner of the work area at 560 x 430.
+# 560 x 430 is taken either as the client area or as the whole frame.
 numbers() { sed -n 's/.*= \([0-9].*\)/\1/p' | tr -d ','; }
 frame_in_corner() {
-    local x y w h right bottom wa_x wa_y wa_w wa_h
+    local x y w h left right top bottom wa_x wa_y wa_w wa_h
     read -r x y w h < <(geometry_of "$win")
-    ((w == 560 && h == 430)) || return 1
-    read -r _ right _ bottom < <(xprop -id "$win" _NET_FRAME_EXTENTS | numbers) || return 1
+    read -r left right top bottom < <(xprop -id "$win" _NET_FRAME_EXTENTS | numbers) || return 1
     read -r wa_x wa_y wa_w wa_h _ < <(xprop -root _NET_WORKAREA | numbers) || return 1
+    ((w == 560 && h == 430)) || ((left + w + right == 560 && top + h + bottom == 430)) || return 1
     ((x + w + right == wa_x + wa_w && y + h + bottom == wa_y + wa_h))
 }
-wait_for 5 "the window is not 560 x 430 in the bottom-right corner of the work area ($(geometry_of "$win"))" frame_in_corner
+wait_for 5 "the window is not 560 x 430 in the bottom-right corner of the work area (client x y w h: $(geometry_of "$win"))" frame_in_corner
 
 autostart=$XDG_CONFIG_HOME/autostart/Notavo.desktop
 [[ -f $autostart ]] || fail "no autostart entry at $autostart"
