@@ -49,10 +49,13 @@ int main(int argc, char **argv)
         TMainForm mainForm(*pageStore, *appConfig, shell);
         QObject::connect(&instance, &ISingleInstance::activateRequested, &mainForm,
                          &TMainForm::ActivateWindow);
-        QObject::connect(&mainForm, &TMainForm::exitRequested, &app, &QApplication::quit);
+        // exit(), not quit(): quit() first asks every window to close, and the notes window
+        // only hides when asked.
+        const auto endProgram = [] { QCoreApplication::exit(0); };
+        QObject::connect(&mainForm, &TMainForm::exitRequested, &app, endProgram);
         // The end of the session, a log-out or a termination signal ends the program the
         // same way Exit does: pages and settings are written on the way out.
-        QObject::connect(&session, &ISessionEvents::sessionEnding, &app, &QApplication::quit);
+        QObject::connect(&session, &ISessionEvents::sessionEnding, &app, endProgram);
 
         if (!TMainForm::startsHidden(QApplication::arguments()))
             mainForm.show();
