@@ -471,7 +471,8 @@ void TMainForm::ApplySettings()
     action(QStringLiteral("WordWrapAction"))->setChecked(m_config.WordWrap);
     action(QStringLiteral("StayOnTopAction"))->setChecked(m_config.StayOnTop);
     for (int i = 0; i < PageCount(); ++i)
-        EditorAt(i)->SetWrap(action(QStringLiteral("WordWrapAction"))->isChecked());
+        if (TPadMemo *editor = createdEditorAt(i))
+            editor->SetWrap(action(QStringLiteral("WordWrapAction"))->isChecked());
     setStayOnTop(action(QStringLiteral("StayOnTopAction"))->isChecked());
     RestoreBounds();
     const int page = m_config.PageIndex;
@@ -548,7 +549,8 @@ void TMainForm::applyEditorLook()
     m_memoPanel->setPalette(p);
     m_memoPanel->setFont(fontFromSpec(m_config.Font));
     for (int i = 0; i < PageCount(); ++i)
-        EditorAt(i)->UpdateMargins();
+        if (TPadMemo *editor = createdEditorAt(i))
+            editor->UpdateMargins();
 }
 
 void TMainForm::chooseFont()
@@ -560,7 +562,8 @@ void TMainForm::chooseFont()
     specFromFont(chosen, m_config.Font);
     m_memoPanel->setFont(chosen);
     for (int i = 0; i < PageCount(); ++i)
-        EditorAt(i)->UpdateMargins();
+        if (TPadMemo *editor = createdEditorAt(i))
+            editor->UpdateMargins();
 }
 
 void TMainForm::chooseBackground()
@@ -576,7 +579,8 @@ void TMainForm::chooseBackground()
 void TMainForm::setWordWrap(bool on)
 {
     for (int i = 0; i < PageCount(); ++i)
-        EditorAt(i)->SetWrap(on);
+        if (TPadMemo *editor = createdEditorAt(i))
+            editor->SetWrap(on);
     m_config.WordWrap = on;
 }
 
@@ -627,16 +631,53 @@ QString TMainForm::PageTitle(int index) const
     return m_tabSet->Tabs()->at(index);
 }
 
+namespace {
+// The text of a page whose editor has not been made yet.
+const char *const PendingText = "notavoPendingText";
+} // namespace
+
+TPadMemo *TMainForm::editorIn(TLayer *layer, bool create) const
+{
+    if (!layer)
+        return nullptr;
+    if (auto *editor = layer->findChild<TPadMemo *>(QString(), Qt::FindDirectChildrenOnly))
+        return editor;
+    if (!create)
+        return nullptr;
+    const QString text = layer->property(PendingText).toString();
+    layer->setProperty(PendingText, QVariant());
+    return const_cast<TMainForm *>(this)->createEditor(layer, text);
+}
+
+TPadMemo *TMainForm::createEditor(TLayer *layer, const QString &text)
+{
+    auto *editor = new TPadMemo(layer);
+    editor->setFrameShape(QFrame::NoFrame);
+    editor->setTabChangesFocus(false);
+    editor->SetWrap(action(QStringLiteral("WordWrapAction"))->isChecked());
+    editor->setPlainText(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    editor->document()->setModified(false);
+    editor->UpdateMargins();
+    connectEditor(editor);
+    if (layer->isVisible())
+        editor->show();
+    return editor;
+}
+
 TPadMemo *TMainForm::EditorAt(int index) const
 {
     Q_ASSERT_X(index >= 0 && index < PageCount(), "MainFrm", "editor index out of range");
-    return m_layerList->Layers(index)->findChild<TPadMemo *>(QString(), Qt::FindDirectChildrenOnly);
+    return editorIn(m_layerList->Layers(index), true);
+}
+
+TPadMemo *TMainForm::createdEditorAt(int index) const
+{
+    return editorIn(m_layerList->Layers(index), false);
 }
 
 TPadMemo *TMainForm::ActiveEditor() const
 {
-    TLayer *layer = m_layerList->ActiveLayer();
-    return layer ? layer->findChild<TPadMemo *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    return editorIn(m_layerList->ActiveLayer(), true);
 }
 
 void TMainForm::LoadPages()
@@ -662,14 +703,12 @@ void TMainForm::AddPageView(const QString &title, const QString &text)
 {
     m_tabSet->Tabs()->add(title);
     TLayer *layer = m_layerList->AddLayer();
-    auto *editor = new TPadMemo(layer);
-    editor->setFrameShape(QFrame::NoFrame);
-    editor->setTabChangesFocus(false);
-    editor->SetWrap(action(QStringLiteral("WordWrapAction"))->isChecked());
-    editor->setPlainText(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
-    editor->document()->setModified(false);
-    editor->UpdateMargins();
-    connectEditor(editor);
+    // While a notebook opens, a page's editor is made when the page is first shown (or
+    // asked for): opening many pages then costs little time and memory.
+    if (m_loadingPages)
+        layer->setProperty(PendingText, text);
+    else
+        createEditor(layer, text);
     if (!m_loadingPages)
         selectPage(m_tabSet->Tabs()->count() - 1);
 }
@@ -735,8 +774,9 @@ void TMainForm::OpenFileAsPage(const QString &path)
 void TMainForm::SaveModifiedPages()
 {
     for (int i = 0; i < PageCount(); ++i) {
-        TPadMemo *editor = EditorAt(i);
-        if (!editor->document()->isModified())
+        // A page whose editor was never made cannot have changed.
+        TPadMemo *editor = createdEditorAt(i);
+        if (!editor || !editor->document()->isModified())
             continue;
         try {
             m_store.SavePage(i, PageTitle(i), editor->toPlainText());

@@ -16,6 +16,7 @@ namespace notavo {
 class IShell;
 class TAppConfigMgr;
 class TDataManager;
+class TLayer;
 class TLayerList;
 class TPadMemo;
 class TPadTabSet;
@@ -93,6 +94,9 @@ private:
     QAction *addCommand(const char *name, const QString &caption,
                         const QList<QKeySequence> &shortcuts = {});
     void connectEditor(TPadMemo *editor);
+    TPadMemo *createEditor(TLayer *layer, const QString &text);
+    TPadMemo *editorIn(TLayer *layer, bool create) const;
+    TPadMemo *createdEditorAt(int index) const;
 
     // Command handlers.
     void onTabClick();

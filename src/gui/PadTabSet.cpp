@@ -392,7 +392,13 @@ int TCustomPadTabSet::TabWidth(int index) const
 {
     if (index < 0 || index >= m_tabs->count())
         return 0;
-    return std::min(captionWidth(m_tabs->at(index)) + kTabPadding, MaxTabWidth());
+    // Measuring text is the costly part of laying out many tabs; a caption's width only
+    // changes with the font, so it is measured once per font.
+    const QString &caption = m_tabs->at(index);
+    auto it = m_captionWidths.constFind(caption);
+    if (it == m_captionWidths.constEnd())
+        it = m_captionWidths.insert(caption, captionWidth(caption));
+    return std::min(*it + kTabPadding, MaxTabWidth());
 }
 
 QRect TCustomPadTabSet::TabRect(int index) const
@@ -423,14 +429,18 @@ void TCustomPadTabSet::LayoutTabs()
     // make the strip show a tab that does not exist.
     m_firstVisibleTab = std::clamp(m_firstVisibleTab, 0, std::max(count - 1, 0));
 
-    QList<int> widths(count);
-    for (int i = 0; i < count; ++i)
-        widths[i] = TabWidth(i);
+    // Only the tabs of the shown row (and those brought back) are ever measured.
+    QList<int> measured(count, -1);
+    auto widthOf = [&](int i) {
+        if (measured[i] < 0)
+            measured[i] = TabWidth(i);
+        return measured[i];
+    };
 
     m_visibleTabCount = 0;
     int sum = 0;
     for (int i = m_firstVisibleTab; i < count; ++i) {
-        sum += widths[i] + kTabGap;
+        sum += widthOf(i) + kTabGap;
         if (sum > area)
             break;
         ++m_visibleTabCount;
@@ -443,7 +453,7 @@ void TCustomPadTabSet::LayoutTabs()
     while (m_firstVisibleTab > 0 && m_firstVisibleTab + m_visibleTabCount == count) {
         int needed = 0;
         for (int j = m_firstVisibleTab - 1; j < count; ++j)
-            needed += widths[j] + kTabGap;
+            needed += widthOf(j) + kTabGap;
         if (needed > area)
             break;
         --m_firstVisibleTab;
@@ -633,6 +643,7 @@ void TCustomPadTabSet::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     // Tab widths follow the caption font, which the strip takes from its parent.
     if (event->type() == QEvent::FontChange) {
+        m_captionWidths.clear();
         LayoutTabs();
         repaintAll();
     }

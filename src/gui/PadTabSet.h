@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QMenu>
 #include <QPointer>
@@ -243,6 +244,7 @@ private:
     TScrollButton *m_scrollLeftButton = nullptr;
     TScrollButton *m_scrollRightButton = nullptr;
     QPointer<QMenu> m_popupMenu;
+    mutable QHash<QString, int> m_captionWidths;
 
     // A left press arms dragging; the drag begins once the pointer has moved far enough.
     bool m_dragArmed = false;

@@ -75,6 +75,7 @@ private Q_SLOTS:
     void doubleClickRules_data();
     void doubleClickRules();
     void tabMoveSurvivesRestart();
+    void pagesOpenWithTheirText();
     void droppedFilesBecomePages();
     void hideSavesAndShowsBalloonOnce();
     void bounds();
@@ -430,6 +431,35 @@ void TestMainForm::tabMoveSurvivesRestart()
     QCOMPARE(form().LayerList()->Layers(2), form().EditorAt(2)->parentWidget());
     restart();
     QCOMPARE(form().TabSet()->Tabs()->toStringList(), (QStringList{"b", "c", "默认页"}));
+}
+
+void TestMainForm::pagesOpenWithTheirText()
+{
+    form().ActiveEditor()->insertPlainText(QStringLiteral("zero"));
+    for (const char *t : {"one", "two"}) {
+        form().CreatePage(QLatin1String(t));
+        form().ActiveEditor()->insertPlainText(QLatin1String(t) + QStringLiteral(" text\n"));
+    }
+    form().SaveModifiedPages();
+    restart();
+    const QList<QByteArray> before = {readFile(m_store->Files().at(0)),
+                                      readFile(m_store->Files().at(1)),
+                                      readFile(m_store->Files().at(2))};
+    // A save point before the other pages were ever shown writes nothing and loses nothing.
+    QCOMPARE(form().CurrentPage(), 2); // kept from the last run
+    form().HideToTray();
+    form().ActivateWindow();
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(readFile(m_store->Files().at(i)), before.at(i));
+    form().TabSet()->SetTabIndex(1);
+    QCOMPARE(form().ActiveEditor(), form().EditorAt(1));
+    QVERIFY(form().ActiveEditor()->isVisibleTo(&form()));
+    QCOMPARE(form().ActiveEditor()->toPlainText(), QStringLiteral("one text\n"));
+    QVERIFY(!form().ActiveEditor()->document()->isModified());
+    QCOMPARE(form().EditorAt(0)->toPlainText(), QStringLiteral("zero\n"));
+    form().SaveModifiedPages();
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(readFile(m_store->Files().at(i)), before.at(i));
 }
 
 void TestMainForm::droppedFilesBecomePages()
