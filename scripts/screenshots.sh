@@ -137,6 +137,6 @@ if [[ ! -x $showcase ]]; then
 fi
 out=$build/screenshots
 mkdir -p "$out"
-rm -f "$out"/*.png
+rm -f "$out"/tabstrip*.png "$out"/msgbox*.png "$out"/input*.png
 echo "screenshots: writing to $out"
 exec bash "$root/scripts/xsession.sh" -- bash "$root/scripts/screenshots.sh" --inside "$showcase" "$out"

@@ -88,7 +88,7 @@ setsid Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp "${auth_args[@]}" \
 xvfb_pid=$!
 display=""
 for i in $(seq 1 100); do
-    display=$(tr -dc '0-9' <"$scratch/display" 2>/dev/null || true)
+    display=$(tr -dc '0-9' 2>/dev/null <"$scratch/display" || true)
     [[ -n $display ]] && break
     kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb ended before it was ready"
     sleep 0.1
