@@ -70,25 +70,25 @@ int storedFromColor(const QColor &c)
     return c.red() | (c.green() << 8) | (c.blue() << 16);
 }
 
-QFont fontFromSpec(const TFontSpec &spec)
+QFont fontFromSpec(const TFontSpec &stored)
 {
-    QFont f(spec.Name);
-    if (spec.Size > 0)
-        f.setPointSize(spec.Size);
-    f.setBold(spec.Style & 1);
-    f.setItalic(spec.Style & 2);
-    f.setUnderline(spec.Style & 4);
-    f.setStrikeOut(spec.Style & 8);
+    QFont f(stored.Name);
+    if (stored.Size > 0)
+        f.setPointSize(stored.Size);
+    f.setBold(stored.Style & 1);
+    f.setItalic(stored.Style & 2);
+    f.setUnderline(stored.Style & 4);
+    f.setStrikeOut(stored.Style & 8);
     return f;
 }
 
-void specFromFont(const QFont &f, TFontSpec &spec)
+void specFromFont(const QFont &f, TFontSpec &stored)
 {
-    spec.Name = f.family();
+    stored.Name = f.family();
     if (f.pointSize() > 0)
-        spec.Size = f.pointSize();
-    spec.Style = (f.bold() ? 1 : 0) | (f.italic() ? 2 : 0) | (f.underline() ? 4 : 0) |
-                 (f.strikeOut() ? 8 : 0);
+        stored.Size = f.pointSize();
+    stored.Style = (f.bold() ? 1 : 0) | (f.italic() ? 2 : 0) | (f.underline() ? 4 : 0) |
+                   (f.strikeOut() ? 8 : 0);
 }
 
 QStringList localFiles(const QMimeData *mime)
