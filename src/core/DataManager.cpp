@@ -26,9 +26,9 @@ QString firstLine(const QString &text)
     return text.left(end);
 }
 
-QString decodeFile(const QString &path, bool *clean = nullptr)
+QString decodeFile(const QString &path)
 {
-    return textcodec::decode(fileutils::readAll(path), nullptr, clean);
+    return textcodec::decode(fileutils::readAll(path));
 }
 
 } // namespace
@@ -78,17 +78,21 @@ PageFile TDataManager::readPageFile(const QString &path)
     return PageFile::parse(decodeFile(path), QFileInfo(path).completeBaseName());
 }
 
-void TDataManager::writePageFile(const QString &path, const QString &text)
+void TDataManager::writePageFile(const QString &path, const QString &text,
+                                 std::optional<QByteArray> oldBytes)
 {
     // A file whose bytes were not clean text would lose them in the conversion to UTF-16;
     // the original is kept beside it once.
-    if (QFileInfo::exists(path)) {
-        bool clean = true;
+    if (!oldBytes && QFileInfo::exists(path)) {
         try {
-            decodeFile(path, &clean);
+            oldBytes = fileutils::readAll(path);
         } catch (const EFileError &) {
-            clean = true; // unreadable: the write below reports the problem
+            // unreadable: the write below reports the problem
         }
+    }
+    if (oldBytes) {
+        bool clean = true;
+        textcodec::decode(*oldBytes, nullptr, &clean);
         const QString keep = path + QStringLiteral(".orig");
         if (!clean && !QFileInfo::exists(keep))
             QFile::copy(path, keep);
@@ -206,8 +210,11 @@ void TDataManager::RenamePage(int index, const QString &title)
     if (!validIndex(index))
         return;
     const QString &path = m_files.at(index);
-    PageFile page = readPageFile(path);
-    writePageFile(path, PageFile::format(page.number.value_or(index), title, page.textLines));
+    const QByteArray bytes = fileutils::readAll(path);
+    const PageFile page =
+            PageFile::parse(textcodec::decode(bytes), QFileInfo(path).completeBaseName());
+    writePageFile(path, PageFile::format(page.number.value_or(index), title, page.textLines),
+                  bytes);
 }
 
 void TDataManager::DeletePage(int index, bool toRecycleBin)
@@ -242,7 +249,7 @@ void TDataManager::Renumber()
         // Files that already hold their number in the page layout are not written again:
         // moving one tab among many then touches only the files that changed.
         if (textcodec::encode(text, FileEncoding) != bytes)
-            writePageFile(path, text);
+            writePageFile(path, text, bytes);
     }
 }
 

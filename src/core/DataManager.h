@@ -76,7 +76,9 @@ public:
 private:
     bool validIndex(int index) const { return index >= 0 && index < Count(); }
     static PageFile readPageFile(const QString &path);
-    static void writePageFile(const QString &path, const QString &text);
+    // Writes a page file whole; oldBytes are its current bytes when the caller has read them.
+    static void writePageFile(const QString &path, const QString &text,
+                              std::optional<QByteArray> oldBytes = std::nullopt);
 
     QString m_dataDir;
     QStringList m_files;
