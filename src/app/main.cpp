@@ -2,17 +2,22 @@
 #include "core/AppConfigMgr.h"
 #include "core/DataManager.h"
 #include "core/Errors.h"
+#include "core/PubUtils.h"
 #include "gui/Application.h"
 #include "gui/GuiFonts.h"
 #include "gui/MainFrm.h"
 #include "gui/MsgBox.h"
 #include "gui/PadMemo.h"
+#include "gui/SessionEnd.h"
 #include "platform/linux/DesktopShell.h"
 #include "platform/linux/LocalSingleInstance.h"
 #include "platform/linux/SignalSessionEvents.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QLockFile>
 
+#include <cstdio>
 #include <memory>
 
 using namespace notavo;
@@ -36,6 +41,20 @@ int main(int argc, char **argv)
     if (!instance.claim())
         return 0;
 
+    // Copies on other displays may share the program folder; two copies writing the same
+    // pages would overwrite each other's typing. The folder belongs to one copy at a time.
+    QLockFile folderLock(GetAppPath() + QStringLiteral("Notavo.lock"));
+    folderLock.setStaleLockTime(0); // only a lock whose process is gone is stale
+    if (!folderLock.tryLock(0) && folderLock.error() == QLockFile::LockFailedError) {
+        const QString message =
+                QStringLiteral("另一个 Notavo 正在使用程序文件夹“%1”（可能在另一个显示器上）。"
+                               "为免两个程序互相覆盖页面，本次启动已取消。")
+                        .arg(QDir::toNativeSeparators(GetAppPath()));
+        std::fprintf(stderr, "Notavo: %s\n", message.toUtf8().constData());
+        MsgBox(nullptr, message, MsgKind::Warning, MsgButton::Ok);
+        return 1;
+    }
+
     // The program-wide objects, in this order; they are destroyed in reverse.
     auto pageStore = std::make_unique<TDataManager>();
     auto appConfig = std::make_unique<TAppConfigMgr>();
@@ -45,41 +64,54 @@ int main(int argc, char **argv)
     DesktopShell shell;
     SignalSessionEvents session;
     int status = 0;
+    bool pagesSaved = true;
     {
         TMainForm mainForm(*pageStore, *appConfig, shell);
         QObject::connect(&instance, &ISingleInstance::activateRequested, &mainForm,
                          &TMainForm::ActivateWindow);
         // exit(), not quit(): quit() first asks every window to close, and the notes window
         // only hides when asked.
-        const auto endProgram = [] { QCoreApplication::exit(0); };
-        QObject::connect(&mainForm, &TMainForm::exitRequested, &app, endProgram);
+        QObject::connect(&mainForm, &TMainForm::exitRequested, &app,
+                         [] { QCoreApplication::exit(0); });
         // The end of the session, a log-out or a termination signal ends the program the
-        // same way Exit does: pages and settings are written on the way out.
-        QObject::connect(&session, &ISessionEvents::sessionEnding, &app, endProgram);
+        // same way Exit does: pages and settings are written on the way out. Nothing waits
+        // for a click then: open boxes close and what fails is written to standard error.
+        QObject::connect(&session, &ISessionEvents::sessionEnding, &app, [] {
+            beginSessionEnd();
+            QCoreApplication::exit(0);
+        });
 
         if (!TMainForm::startsHidden(QApplication::arguments()))
             mainForm.show();
+        QStringList startReport;
         if (!appConfig->loadError().isEmpty())
-            MsgBox(&mainForm, appConfig->loadError(), MsgKind::Warning, MsgButton::Ok);
+            startReport << appConfig->loadError();
+        if (!pageStore->ScanError().isEmpty())
+            startReport << pageStore->ScanError();
         if (!pageStore->UnreadableFiles().isEmpty())
-            MsgBox(&mainForm,
-                   QStringLiteral("以下页面文件无法读取，未被载入：\n%1")
-                           .arg(pageStore->UnreadableFiles().join(QLatin1Char('\n'))),
-                   MsgKind::Warning, MsgButton::Ok);
+            startReport << QStringLiteral("以下页面文件无法读取，未被载入：\n%1")
+                                   .arg(pageStore->UnreadableFiles().join(QLatin1Char('\n')));
+        if (!startReport.isEmpty())
+            reportToUser(&mainForm, startReport.join(QStringLiteral("\n\n")), MsgKind::Warning);
 
-        status = QApplication::exec();
-        mainForm.Shutdown();
+        // A termination signal that came while a start-up box was open has ended it already.
+        if (!sessionEnding())
+            status = QApplication::exec();
+        pagesSaved = mainForm.Shutdown();
     }
 
     SetGlobalExprParser(nullptr);
     globalExprParser.reset();
     appConfig->setSaveOnDestroy(false);
+    bool settingsSaved = true;
     try {
         appConfig->Save();
     } catch (const ECoreError &e) {
-        MsgBox(nullptr, e.message(), MsgKind::Error, MsgButton::Ok);
+        settingsSaved = false;
+        reportToUser(nullptr, e.message(), MsgKind::Error);
     }
     appConfig.reset();
     pageStore.reset();
-    return status;
+    // Whatever could not be written was reported; the status says so to whoever ended us.
+    return status != 0 ? status : (pagesSaved && settingsSaved ? 0 : 1);
 }

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <utility>
@@ -26,10 +27,15 @@ QString firstLine(const QString &text)
     return text.left(end);
 }
 
-QString decodeFile(const QString &path)
-{
-    return textcodec::decode(fileutils::readAll(path));
-}
+// A page is a note a person wrote; a file beyond this is not one, and reading it whole
+// could take the program's memory.
+constexpr qint64 MaxPageSize = qint64(64) * 1024 * 1024;
+
+// What a save left behind when it was killed before renaming its temporary file over a
+// page: the page's name and six letters or digits.
+const QRegularExpression
+        StaleTemporary(QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]"
+                                      "{12}\\}\\.txt\\.[A-Za-z0-9]{6}$"));
 
 } // namespace
 
@@ -73,19 +79,53 @@ QString TDataManager::DefaultDataDir()
     return GetAppSubDir(QStringLiteral("Data"));
 }
 
-PageFile TDataManager::readPageFile(const QString &path)
+QString TDataManager::refusal(const QString &path) const
 {
-    return PageFile::parse(decodeFile(path), QFileInfo(path).completeBaseName());
+    const QFileInfo info(path);
+    if (info.isSymLink()) {
+        const QString target = info.canonicalFilePath();
+        if (target.isEmpty())
+            return QStringLiteral("链接指向的文件不存在");
+        const QString dataDir = QFileInfo(m_dataDir).canonicalFilePath() + QLatin1Char('/');
+        if (!target.startsWith(dataDir))
+            return QStringLiteral("链接指向 Data 文件夹以外的 \"%1\"").arg(target);
+    }
+    if (!info.exists())
+        return info.isSymLink() ? QStringLiteral("链接指向的文件不存在") : QString();
+    if (!info.isFile())
+        return QStringLiteral("不是普通文件");
+    if (info.size() > MaxPageSize)
+        return QStringLiteral("文件超过 %1 MB").arg(MaxPageSize / (1024 * 1024));
+    return {};
+}
+
+QByteArray TDataManager::readPageBytes(const QString &path) const
+{
+    const QString why = refusal(path);
+    if (!why.isEmpty())
+        throw EFileError(QStringLiteral("无法读取文件 \"%1\"：%2").arg(path, why));
+    return fileutils::readAll(path, MaxPageSize);
+}
+
+PageFile TDataManager::readPageFile(const QString &path) const
+{
+    return PageFile::parse(textcodec::decode(readPageBytes(path)),
+                           QFileInfo(path).completeBaseName());
 }
 
 void TDataManager::writePageFile(const QString &path, const QString &text,
-                                 std::optional<QByteArray> oldBytes)
+                                 std::optional<QByteArray> oldBytes) const
 {
+    // A page file that is a link is written only where it leads inside the Data folder;
+    // nothing outside it is ever rewritten as a page.
+    const QString why = refusal(path);
+    if (!why.isEmpty())
+        throw EFileError(QStringLiteral("无法写入文件 \"%1\"：%2").arg(path, why));
     // A file whose bytes were not clean text would lose them in the conversion to UTF-16;
     // the original is kept beside it once.
     if (!oldBytes && QFileInfo::exists(path)) {
         try {
-            oldBytes = fileutils::readAll(path);
+            oldBytes = readPageBytes(path);
         } catch (const EFileError &) {
             // unreadable: the write below reports the problem
         }
@@ -121,16 +161,26 @@ void TDataManager::Scan()
 {
     m_files.clear();
     m_unreadable.clear();
+    m_scanError.clear();
+    removeStaleTemporaries();
     QList<int> numbers;
-    const QFileInfoList entries =
-            QDir(m_dataDir).entryInfoList({QStringLiteral("*.txt")}, QDir::Files, QDir::Unsorted);
+    // System: links that lead nowhere or to devices are listed too, so they can be reported.
+    const QFileInfoList entries = QDir(m_dataDir).entryInfoList(
+            {QStringLiteral("*.txt")}, QDir::Files | QDir::System, QDir::Unsorted);
     for (const QFileInfo &info : entries) {
         const QString path = info.absoluteFilePath();
         // A file the program cannot read is left out (and untouched), so that nothing ever
         // rewrites a page it could not read.
+        QString why;
+        if (!info.exists() && !info.isSymLink())
+            why = QStringLiteral("文件名不是有效的 UTF-8 编码"); // the decoded name finds no file
+        else
+            why = refusal(path);
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            m_unreadable.append(path);
+        if (why.isEmpty() && !file.open(QIODevice::ReadOnly))
+            why = file.errorString();
+        if (!why.isEmpty()) {
+            m_unreadable.append(QStringLiteral("%1（%2）").arg(path, why));
             continue;
         }
         m_files.append(path);
@@ -139,9 +189,26 @@ void TDataManager::Scan()
     ExchangeSort(m_files, numbers);
     for (int i = 0; i < Count(); ++i) {
         if (numbers[i] != i) {
-            Renumber();
+            try {
+                Renumber();
+            } catch (const ECoreError &e) {
+                // The pages keep their order in this run; their files keep their old
+                // numbers, which give the same order at the next start.
+                m_scanError =
+                        QStringLiteral("页面文件无法重新编号，已保持原样：%1").arg(e.message());
+            }
             break;
         }
+    }
+}
+
+void TDataManager::removeStaleTemporaries()
+{
+    const QFileInfoList entries =
+            QDir(m_dataDir).entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Unsorted);
+    for (const QFileInfo &info : entries) {
+        if (StaleTemporary.match(info.fileName()).hasMatch())
+            QFile::remove(info.absoluteFilePath());
     }
 }
 
@@ -198,6 +265,19 @@ int TDataManager::AddPage(const QString &title)
     return Count() - 1;
 }
 
+int TDataManager::AddPendingPage()
+{
+    m_files.append(NewFileName(m_dataDir));
+    return Count() - 1;
+}
+
+void TDataManager::ForgetPage(int index, const QString &reason)
+{
+    if (!validIndex(index))
+        return;
+    m_unreadable.append(QStringLiteral("%1（%2）").arg(m_files.takeAt(index), reason));
+}
+
 void TDataManager::SavePage(int index, const QString &title, const QString &text)
 {
     if (!validIndex(index))
@@ -210,7 +290,12 @@ void TDataManager::RenamePage(int index, const QString &title)
     if (!validIndex(index))
         return;
     const QString &path = m_files.at(index);
-    const QByteArray bytes = fileutils::readAll(path);
+    if (!QFileInfo(path).isSymLink() && !QFileInfo::exists(path)) {
+        // A page whose file could not be made yet: its text is still in the window.
+        writePageFile(path, PageFile::format(index, title, {}));
+        return;
+    }
+    const QByteArray bytes = readPageBytes(path);
     const PageFile page =
             PageFile::parse(textcodec::decode(bytes), QFileInfo(path).completeBaseName());
     writePageFile(path, PageFile::format(page.number.value_or(index), title, page.textLines),
@@ -222,9 +307,10 @@ void TDataManager::DeletePage(int index, bool toRecycleBin)
     if (!validIndex(index))
         return;
     const QString path = m_files.at(index);
-    if (toRecycleBin)
+    const bool written = QFileInfo(path).isSymLink() || QFileInfo::exists(path);
+    if (written && toRecycleBin)
         RecycleFile(path);
-    else
+    else if (written)
         QFile::remove(path);
     m_files.removeAt(index);
     Renumber();
@@ -242,7 +328,9 @@ void TDataManager::Renumber()
 {
     for (int i = 0; i < Count(); ++i) {
         const QString &path = m_files.at(i);
-        const QByteArray bytes = fileutils::readAll(path);
+        if (!QFileInfo(path).isSymLink() && !QFileInfo::exists(path))
+            continue; // written with its number when it is first saved
+        const QByteArray bytes = readPageBytes(path);
         const PageFile page =
                 PageFile::parse(textcodec::decode(bytes), QFileInfo(path).completeBaseName());
         const QString text = PageFile::format(i, page.title, page.textLines);

@@ -42,6 +42,10 @@ struct PageFile
 // The ordered page files of the Data folder. Position i of Files() is page i; the numbers in
 // the files' first lines keep that order across restarts. Every write replaces a file
 // atomically. Errors reading or writing a page file throw EFileError.
+//
+// A page may stand in the list before its file exists (AddPendingPage: a page the program
+// shows although its file could not be written yet); the first successful SavePage makes
+// the file. Scanning never throws: what it could not do is in ScanError().
 class TDataManager
 {
 public:
@@ -52,13 +56,24 @@ public:
     QString DataDir() const { return m_dataDir; }
     const QStringList &Files() const { return m_files; }
     int Count() const { return static_cast<int>(m_files.size()); }
-    // .txt files Scan left out because they could not be read; they stay untouched on disk.
+    // .txt files Scan left out, each with the reason; they stay untouched on disk. Files
+    // that cannot be read, links that lead out of the Data folder or to something that is
+    // not a file, files too large to be a page, names that are not valid UTF-8.
     const QStringList &UnreadableFiles() const { return m_unreadable; }
+    // Why the last Scan could not put the files in order (renumbering failed); empty when
+    // it could. The pages are still listed in their order.
+    const QString &ScanError() const { return m_scanError; }
 
     void Scan();
     TPageItems GetPages() const;
     TPageItem GetPage(int index) const;
     int AddPage(const QString &title);
+    // Lists a new page without writing its file (used when AddPage failed and the window
+    // must still show a page); SavePage writes it once it can.
+    int AddPendingPage();
+    // Takes a page out of the list without touching its file, and lists the file among the
+    // unreadable ones with the reason (a page that could not be read when it was loaded).
+    void ForgetPage(int index, const QString &reason);
     void SavePage(int index, const QString &title, const QString &text);
     void RenamePage(int index, const QString &title);
     void DeletePage(int index, bool toRecycleBin);
@@ -75,14 +90,19 @@ public:
 
 private:
     bool validIndex(int index) const { return index >= 0 && index < Count(); }
-    static PageFile readPageFile(const QString &path);
+    // Why path must not be read or written as a page; empty when it may.
+    QString refusal(const QString &path) const;
+    void removeStaleTemporaries();
+    PageFile readPageFile(const QString &path) const;
+    QByteArray readPageBytes(const QString &path) const;
     // Writes a page file whole; oldBytes are its current bytes when the caller has read them.
-    static void writePageFile(const QString &path, const QString &text,
-                              std::optional<QByteArray> oldBytes = std::nullopt);
+    void writePageFile(const QString &path, const QString &text,
+                       std::optional<QByteArray> oldBytes = std::nullopt) const;
 
     QString m_dataDir;
     QStringList m_files;
     QStringList m_unreadable;
+    QString m_scanError;
 };
 
 } // namespace notavo

@@ -9,12 +9,32 @@
 
 namespace notavo::fileutils {
 
-QByteArray readAll(const QString &path)
+QByteArray readAll(const QString &path, qint64 maxSize)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw EFileError(QStringLiteral("无法读取文件 \"%1\"：%2").arg(path, f.errorString()));
-    QByteArray bytes = f.readAll();
+    const auto tooLarge = [&] {
+        return EFileError(
+                QStringLiteral("无法读取文件 \"%1\"：文件超过 %2 字节").arg(path).arg(maxSize));
+    };
+    QByteArray bytes;
+    if (f.isSequential()) {
+        // A device or a pipe has no size to trust: it is read in pieces, up to the bound.
+        char chunk[65536];
+        qint64 n = 0;
+        while ((n = f.read(chunk, sizeof chunk)) > 0) {
+            if (bytes.size() + n > maxSize)
+                throw tooLarge();
+            bytes.append(chunk, n);
+        }
+    } else {
+        if (f.size() > maxSize)
+            throw tooLarge();
+        bytes = f.readAll();
+        if (bytes.size() > maxSize)
+            throw tooLarge();
+    }
     if (f.error() != QFileDevice::NoError)
         throw EFileError(QStringLiteral("无法读取文件 \"%1\"：%2").arg(path, f.errorString()));
     return bytes;
@@ -26,7 +46,26 @@ void writeAtomic(const QString &path, const QByteArray &bytes)
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
         throw EFileError(QStringLiteral("无法创建文件夹 \"%1\"").arg(folder));
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+    const auto fail = [&](const QString &reason) {
+        f.cancelWriting();
+        throw EFileError(QStringLiteral("无法写入文件 \"%1\"：%2").arg(path, reason));
+    };
+    // Unbuffered: every write reaches the system at once, so a full disk is reported by the
+    // write itself. A buffered write would fail only in the flush at commit, which QSaveFile
+    // does not count, and an empty file would replace the old one.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        fail(f.errorString());
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 n = f.write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0)
+            fail(f.errorString());
+        written += n;
+    }
+    if (!f.flush() || f.error() != QFileDevice::NoError || f.size() != bytes.size())
+        fail(f.error() != QFileDevice::NoError ? f.errorString()
+                                               : QStringLiteral("写入的字节数不符"));
+    if (!f.commit())
         throw EFileError(QStringLiteral("无法写入文件 \"%1\"：%2").arg(path, f.errorString()));
 }
 

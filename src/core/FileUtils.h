@@ -5,12 +5,19 @@
 
 namespace notavo::fileutils {
 
-// Reads a whole file. Throws EFileError with the system's reason when it cannot be read.
-QByteArray readAll(const QString &path);
+// Files the program reads whole are bounded: a link to a device or a damaged file system can
+// never make a read grow without end.
+constexpr qint64 MaxReadSize = qint64(256) * 1024 * 1024;
+
+// Reads a whole file of at most maxSize bytes. Throws EFileError with the system's reason
+// when it cannot be read or is larger.
+QByteArray readAll(const QString &path, qint64 maxSize = MaxReadSize);
 
 // Replaces a file's content atomically: the bytes go to a temporary file in the same folder,
 // which is flushed to disk and then renamed over the target. A crash or power loss leaves
 // either the old or the new file, never a torn one. Missing parent folders are created.
+// Every write is checked as it happens (a full disk fails the write, not a later flush), and
+// the size is checked before the rename.
 // Throws EFileError with the system's reason on failure; the old file is then untouched.
 void writeAtomic(const QString &path, const QByteArray &bytes);
 

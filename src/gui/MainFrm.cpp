@@ -6,6 +6,7 @@
 #include "MsgBox.h"
 #include "PadMemo.h"
 #include "PadTabSet.h"
+#include "SessionEnd.h"
 #include "core/AppConfigMgr.h"
 #include "core/DataManager.h"
 #include "core/Errors.h"
@@ -20,6 +21,8 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QColorDialog>
+#include <QDateTime>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -36,6 +39,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include <cstdio>
 
 #ifndef NOTAVO_GAME_URL
 #define NOTAVO_GAME_URL "https://notavo.example/"
@@ -456,12 +461,14 @@ void TMainForm::SaveNotesState()
     m_config.PageIndex = m_tabSet->TabIndex();
 }
 
-void TMainForm::Shutdown()
+bool TMainForm::Shutdown()
 {
     if (m_shutDown)
-        return;
+        return m_allSaved;
     m_shutDown = true;
     SaveNotesState();
+    m_allSaved = keepUnsavedPages();
+    return m_allSaved;
 }
 
 void TMainForm::ApplySettings()
@@ -682,12 +689,21 @@ TPadMemo *TMainForm::ActiveEditor() const
 
 void TMainForm::LoadPages()
 {
+    // A page that cannot be read now (it changed since the scan) leaves the store as well,
+    // so that tabs and files stay at the same positions.
     TPageItems items;
-    try {
-        items = m_store.GetPages();
-    } catch (const ECoreError &e) {
-        showError(e.message());
+    QStringList unreadable;
+    for (int i = 0; i < m_store.Count();) {
+        try {
+            items.append(m_store.GetPage(i));
+            ++i;
+        } catch (const ECoreError &e) {
+            m_store.ForgetPage(i, e.message());
+            unreadable << e.message();
+        }
     }
+    if (!unreadable.isEmpty())
+        showError(unreadable.join(QLatin1Char('\n')));
     // Switching to every page while they are added only to end on page 0 costs a layout per
     // page; a notebook of many pages opens without it.
     m_loadingPages = true;
@@ -715,12 +731,22 @@ void TMainForm::AddPageView(const QString &title, const QString &text)
 
 void TMainForm::CreatePage(const QString &title)
 {
-    AddPageView(title, QString());
+    bool pending = false;
     try {
         m_store.AddPage(title);
     } catch (const ECoreError &e) {
         showError(e.message());
+        // A page whose file cannot be made is not shown, except the one page the window
+        // cannot do without: it stays modified, is written once it can be, and is never
+        // dropped silently.
+        if (PageCount() > 0)
+            return;
+        m_store.AddPendingPage();
+        pending = true;
     }
+    AddPageView(title, QString());
+    if (pending)
+        EditorAt(PageCount() - 1)->document()->setModified(true);
     if (isVisible())
         if (TPadMemo *editor = ActiveEditor())
             editor->setFocus();
@@ -773,6 +799,7 @@ void TMainForm::OpenFileAsPage(const QString &path)
 
 void TMainForm::SaveModifiedPages()
 {
+    QStringList failures;
     for (int i = 0; i < PageCount(); ++i) {
         // A page whose editor was never made cannot have changed.
         TPadMemo *editor = createdEditorAt(i);
@@ -782,9 +809,53 @@ void TMainForm::SaveModifiedPages()
             m_store.SavePage(i, PageTitle(i), editor->toPlainText());
             editor->document()->setModified(false);
         } catch (const ECoreError &e) {
-            showError(e.message());
+            failures << e.message();
         }
     }
+    if (!failures.isEmpty())
+        showError(QStringLiteral("以下页面未能保存，内容仍保留在窗口中：\n%1")
+                          .arg(failures.join(QLatin1Char('\n'))));
+}
+
+bool TMainForm::keepUnsavedPages()
+{
+    QString text;
+    QString firstTitle;
+    for (int i = 0; i < PageCount(); ++i) {
+        TPadMemo *editor = createdEditorAt(i);
+        if (!editor || !editor->document()->isModified())
+            continue;
+        if (firstTitle.isEmpty())
+            firstTitle = PageTitle(i);
+        text += QStringLiteral("==== %1 ====\n%2\n\n").arg(PageTitle(i), editor->toPlainText());
+    }
+    if (text.isEmpty())
+        return true;
+    const QByteArray bytes =
+            textcodec::encode(text.replace(QLatin1Char('\n'), QLatin1String("\r\n")), FileEncoding);
+    const QString name =
+            QStringLiteral("未保存的页面-%1.txt")
+                    .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    // Beside Config.ini first; where that fails too (a full disk), the home and the
+    // temporary folder.
+    for (const QString &folder :
+         {GetAppPath(), QDir::homePath() + QLatin1Char('/'), QDir::tempPath() + QLatin1Char('/')}) {
+        try {
+            fileutils::writeAtomic(folder + name, bytes);
+            reportToUser(this,
+                         QStringLiteral("页面 “%1” 等未能保存到 Data 文件夹，其内容已另存为：\n%2")
+                                 .arg(firstTitle, QDir::toNativeSeparators(folder + name)),
+                         MsgKind::Warning);
+            return false;
+        } catch (const ECoreError &) {
+            // the next folder
+        }
+    }
+    reportToUser(this,
+                 QStringLiteral("页面 “%1” 等未能保存，也无法另存，其内容如下：").arg(firstTitle),
+                 MsgKind::Error);
+    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+    return false;
 }
 
 void TMainForm::selectPage(int index)
@@ -995,7 +1066,7 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 
 void TMainForm::showError(const QString &message)
 {
-    MsgBox(this, message, MsgKind::Error, MsgButton::Ok, 0);
+    reportToUser(this, message, MsgKind::Error);
 }
 
 } // namespace notavo

@@ -41,8 +41,10 @@ public:
     void RestoreBounds();
     void UpdateTrayMenu();
     // The steps of the window's end: the state is saved (pages and the settings fields).
-    // Runs once; later calls do nothing.
-    void Shutdown();
+    // Pages that could not be written are kept in a recovery file beside Config.ini (or in
+    // the home or temporary folder), named in the message. Returns whether every page
+    // reached its file. Runs once; later calls return the first answer.
+    bool Shutdown();
 
     // Pages.
     void LoadPages();
@@ -118,6 +120,9 @@ private:
     bool handleDrop(QEvent *event);
     void ensureOnScreen();
     void showError(const QString &message);
+    // Writes the modified pages' text to a recovery file and tells the user where it is;
+    // true when there was nothing to keep.
+    bool keepUnsavedPages();
 
     TDataManager &m_store;
     TAppConfigMgr &m_config;
@@ -135,6 +140,7 @@ private:
     QPointer<QWidget> m_editFocus;
     QPoint m_lastTabSetClick;
     bool m_shutDown = false;
+    bool m_allSaved = true;
     bool m_loadingPages = false;
     bool m_boundsFixPending = false;
 };
