@@ -171,11 +171,7 @@ void TDataManager::Scan()
         const QString path = info.absoluteFilePath();
         // A file the program cannot read is left out (and untouched), so that nothing ever
         // rewrites a page it could not read.
-        QString why;
-        if (!info.exists() && !info.isSymLink())
-            why = QStringLiteral("文件名不是有效的 UTF-8 编码"); // the decoded name finds no file
-        else
-            why = refusal(path);
+        QString why = refusal(path);
         QFile file(path);
         if (why.isEmpty() && !file.open(QIODevice::ReadOnly))
             why = file.errorString();
@@ -185,6 +181,11 @@ void TDataManager::Scan()
         }
         m_files.append(path);
         numbers.append(ReadOrderNumber(file).value_or(0));
+    }
+    for (const QString &name : fileutils::undecodableNames(m_dataDir)) {
+        if (name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
+            m_unreadable.append(
+                    QStringLiteral("%1%2（文件名不是有效的 UTF-8 编码）").arg(m_dataDir, name));
     }
     ExchangeSort(m_files, numbers);
     for (int i = 0; i < Count(); ++i) {

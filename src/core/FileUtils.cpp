@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
+
+#include <dirent.h>
 
 namespace notavo::fileutils {
 
@@ -67,6 +70,23 @@ void writeAtomic(const QString &path, const QByteArray &bytes)
                                                : QStringLiteral("写入的字节数不符"));
     if (!f.commit())
         throw EFileError(QStringLiteral("无法写入文件 \"%1\"：%2").arg(path, f.errorString()));
+}
+
+QStringList undecodableNames(const QString &folder)
+{
+    QStringList names;
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return names;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString decoded = utf8(name);
+        if (utf8.hasError())
+            names << decoded;
+    }
+    ::closedir(dir);
+    return names;
 }
 
 } // namespace notavo::fileutils

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace notavo::fileutils {
 
@@ -20,5 +21,9 @@ QByteArray readAll(const QString &path, qint64 maxSize = MaxReadSize);
 // the size is checked before the rename.
 // Throws EFileError with the system's reason on failure; the old file is then untouched.
 void writeAtomic(const QString &path, const QByteArray &bytes);
+
+// Names of the entries in folder whose bytes are not valid UTF-8, decoded with replacement
+// characters for a report. Qt's folder listings leave such entries out without a word.
+QStringList undecodableNames(const QString &folder);
 
 } // namespace notavo::fileutils

@@ -4,8 +4,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace notavo;
 using namespace notavo::test;
@@ -43,6 +48,11 @@ private Q_SLOTS:
     void foreignFilesKeepTheirContent();
     void damagedPageKeepsOriginal();
     void dataPathIsAFile();
+    void linksAndOddFiles();
+    void linkOutOfDataIsNeverWritten();
+    void staleTemporariesAreRemoved();
+    void failedRenumberKeepsFiles();
+    void pendingPage();
     void outOfRangeIsIgnored();
     void readOrderNumber_data();
     void readOrderNumber();
@@ -263,6 +273,107 @@ void TestDataManager::dataPathIsAFile()
     QVERIFY_THROWS_EXCEPTION(EFileError, store.AddPage(QStringLiteral("x")));
     QCOMPARE(store.Count(), 0);
     QCOMPARE(readFile(homeDir() + QStringLiteral("Data")), QByteArray("not a folder"));
+}
+
+void TestDataManager::linksAndOddFiles()
+{
+    const QString outside = homeDir() + QStringLiteral("outside/passwd");
+    writeFile(outside, QByteArray("root:x:0:0::/root:/bin/sh\n"));
+    writeFile(page("a.txt"), utf16("0\r\nA\r\n\r\n"));
+    QVERIFY(QFile::link(outside, page("out.txt")));
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), page("zero.txt")));
+    QVERIFY(QFile::link(page("a.txt"), page("inside.txt")));
+    QVERIFY(QFile::link(page("gone.txt"), page("dangling.txt")));
+    // A name that is not UTF-8 cannot be named through a QString: made with the raw bytes.
+    const QByteArray raw = QFile::encodeName(m_data) + QByteArray("bad\xff\xfe.txt");
+    const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+
+    TDataManager store(m_data);
+    QStringList names;
+    for (const QString &f : store.Files())
+        names << QFileInfo(f).fileName();
+    names.sort();
+    QCOMPARE(names, (QStringList{"a.txt", "inside.txt"}));
+    const QString report = store.UnreadableFiles().join(QLatin1Char('\n'));
+    for (const char *listed : {"out.txt", "zero.txt", "dangling.txt", "bad"})
+        QVERIFY2(report.contains(QLatin1String(listed)), qPrintable(report));
+    QCOMPARE(store.UnreadableFiles().size(), 4);
+    QCOMPARE(readFile(outside), QByteArray("root:x:0:0::/root:/bin/sh\n"));
+    ::unlink(raw.constData()); // the folder's removal cannot name it either
+}
+
+void TestDataManager::linkOutOfDataIsNeverWritten()
+{
+    // A page file replaced by a link after the scan: saving, renaming and renumbering refuse.
+    writeFile(page("a.txt"), utf16("0\r\nA\r\n\r\n"));
+    writeFile(page("b.txt"), utf16("1\r\nB\r\n\r\n"));
+    TDataManager store(m_data);
+    const QString outside = homeDir() + QStringLiteral("outside.txt");
+    writeFile(outside, QByteArray("keep"));
+    QVERIFY(QFile::remove(page("b.txt")));
+    QVERIFY(QFile::link(outside, page("b.txt")));
+    const int b = store.Files().indexOf(page("b.txt"));
+    QVERIFY(b >= 0);
+    QVERIFY_THROWS_EXCEPTION(EFileError,
+                             store.SavePage(b, QStringLiteral("B"), QStringLiteral("x")));
+    QVERIFY_THROWS_EXCEPTION(EFileError, store.RenamePage(b, QStringLiteral("C")));
+    QVERIFY_THROWS_EXCEPTION(EFileError, store.MovePage(b, 1 - b));
+    QCOMPARE(readFile(outside), QByteArray("keep"));
+}
+
+void TestDataManager::staleTemporariesAreRemoved()
+{
+    const QString guid = QStringLiteral("{0A1B2C3D-1111-2222-3333-444455556666}.txt");
+    writeFile(page(guid), utf16("0\r\nA\r\n\r\n"));
+    writeFile(page(guid + QStringLiteral(".aB3xYz")), QByteArray("half a save"));
+    writeFile(page(QStringLiteral("notes.txt.backup")), QByteArray("the user's"));
+    writeFile(page(guid + QStringLiteral(".toolong1")), QByteArray("not ours"));
+    TDataManager store(m_data);
+    QVERIFY(!QFileInfo::exists(page(guid + QStringLiteral(".aB3xYz"))));
+    QVERIFY(QFileInfo::exists(page(QStringLiteral("notes.txt.backup"))));
+    QVERIFY(QFileInfo::exists(page(guid + QStringLiteral(".toolong1"))));
+    QCOMPARE(store.Count(), 1);
+}
+
+void TestDataManager::failedRenumberKeepsFiles()
+{
+    writeFile(page("x.txt"), utf16("9\r\nnine\r\n\r\n"));
+    writeFile(page("y.txt"), utf16("0\r\nzero\r\n\r\n"));
+    writeFile(page("z.txt"), utf16("5\r\nfive\r\n\r\n"));
+    // The superuser writes through permissions: an immutable folder stops even it.
+    if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), m_data}) != 0)
+        QSKIP("chattr +i is not available here");
+    const auto unlock = qScopeGuard([this] {
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_data});
+    });
+    QFile probe(page("probe"));
+    if (probe.open(QIODevice::WriteOnly))
+        QSKIP("the immutable flag does not stop writes here");
+    TDataManager store(m_data);
+    QVERIFY(!store.ScanError().isEmpty());
+    QCOMPARE(titles(store), (QStringList{"zero", "five", "nine"}));
+    QCOMPARE(readFile(page("x.txt")), utf16("9\r\nnine\r\n\r\n"));
+    QCOMPARE(readFile(page("z.txt")), utf16("5\r\nfive\r\n\r\n"));
+}
+
+void TestDataManager::pendingPage()
+{
+    TDataManager store(m_data);
+    store.AddPage(QStringLiteral("a"));
+    const int p = store.AddPendingPage();
+    QCOMPARE(p, 1);
+    QVERIFY(!QFileInfo::exists(store.Files().at(p)));
+    store.Renumber(); // a page without its file yet is passed over
+    store.MovePage(1, 0);
+    QVERIFY(!QFileInfo::exists(store.Files().at(0)));
+    QCOMPARE(readFile(store.Files().at(1)), utf16("1\r\na\r\n\r\n"));
+    store.SavePage(0, QStringLiteral("b"), QStringLiteral("text"));
+    QCOMPARE(readFile(store.Files().at(0)), utf16("0\r\nb\r\n\r\ntext\r\n"));
+    const int q = store.AddPendingPage();
+    store.DeletePage(q, true);
+    QCOMPARE(store.Count(), 2);
 }
 
 void TestDataManager::outOfRangeIsIgnored()

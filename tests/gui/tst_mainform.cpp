@@ -16,6 +16,7 @@
 #include <QLoggingCategory>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
@@ -46,6 +47,34 @@ void answerNextDialog(const QString &buttonText)
         QFAIL(qPrintable(QStringLiteral("no button %1 in the dialog").arg(buttonText)));
     });
 }
+
+// Presses the button on every modal dialog that shows while it lives; counts them.
+class DialogAnswerer
+{
+public:
+    explicit DialogAnswerer(const QString &buttonText)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, buttonText] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || modal == m_last)
+                return;
+            for (QAbstractButton *b : modal->findChildren<QAbstractButton *>()) {
+                if (b->text().remove(QLatin1Char('&')).startsWith(buttonText)) {
+                    m_last = modal;
+                    ++count;
+                    b->click();
+                    return;
+                }
+            }
+        });
+        m_timer.start(5);
+    }
+    int count = 0;
+
+private:
+    QTimer m_timer;
+    QPointer<QWidget> m_last;
+};
 
 } // namespace
 
@@ -83,6 +112,8 @@ private Q_SLOTS:
     void stayOnTopAndWrap();
     void programsAreStarted();
     void trayToggleWaitsForModalDialogs();
+    void failedPageCreationAddsNoTab();
+    void unsavedTextIsKeptWhenDataIsAFile();
 
 private:
     void start();
@@ -608,6 +639,70 @@ void TestMainForm::trayToggleWaitsForModalDialogs()
     QCOMPARE(toggle->text(), QStringLiteral("打开(&O)"));
     toggle->trigger();
     QVERIFY(form().isVisible());
+}
+
+void TestMainForm::failedPageCreationAddsNoTab()
+{
+    // Data/ made unusable for a moment: a folder cannot be made where a file stands.
+    const QString data = dataDir().chopped(1);
+    QVERIFY(QDir().rename(data, data + QStringLiteral(".away")));
+    writeFile(data, QByteArray("in the way"));
+    {
+        DialogAnswerer ok(QStringLiteral("确定"));
+        form().action(QStringLiteral("NewPageAction"))->trigger();
+        QCOMPARE(ok.count, 1);
+    }
+    QCOMPARE(form().PageCount(), 1);
+    QCOMPARE(m_store->Count(), 1);
+    QVERIFY(QFile::remove(data));
+    QVERIFY(QDir().rename(data + QStringLiteral(".away"), data));
+
+    const QString first = m_store->Files().at(0);
+    form().action(QStringLiteral("NewPageAction"))->trigger();
+    QCOMPARE(form().PageCount(), 2);
+    form().ActiveEditor()->insertPlainText(QStringLiteral("TEXT"));
+    form().SaveModifiedPages();
+    const QString second = m_store->Files().at(1);
+    QVERIFY(readFile(second).contains(
+            textcodec::encode(QStringLiteral("TEXT"), FileEncoding).mid(2)));
+
+    // Deleting the first page deletes its own file, and the typed page stays whole.
+    form().TabSet()->SetTabIndex(0);
+    form().action(QStringLiteral("DeletePageAction"))->trigger();
+    QCOMPARE(form().PageCount(), 1);
+    QVERIFY(!QFile::exists(first));
+    QVERIFY(QFile::exists(second));
+    QCOMPARE(m_store->Files(), QStringList{second});
+}
+
+void TestMainForm::unsavedTextIsKeptWhenDataIsAFile()
+{
+    cleanup();
+    resetHome();
+    writeFile(dataDir().chopped(1), QByteArray("not a folder"));
+    {
+        DialogAnswerer ok(QStringLiteral("确定"));
+        start();
+        QCOMPARE(ok.count, 1); // the default page could not be made
+    }
+    QCOMPARE(form().PageCount(), 1);
+    form().ActiveEditor()->insertPlainText(QStringLiteral("typed text"));
+    {
+        // Every save point says that the page could not be written.
+        DialogAnswerer ok(QStringLiteral("确定"));
+        form().HideToTray();
+        QCOMPARE(ok.count, 1);
+        QVERIFY(form().ActiveEditor()->document()->isModified());
+        // At the end the text goes to a recovery file beside Config.ini, named in a message.
+        QVERIFY(!form().Shutdown());
+        QCOMPARE(ok.count, 3);
+    }
+    const QStringList kept = QDir(homeDir()).entryList({QStringLiteral("未保存的页面-*.txt")});
+    QCOMPARE(kept.size(), 1);
+    const QString text = textcodec::decode(readFile(homeDir() + kept.first()));
+    QVERIFY2(text.contains(QStringLiteral("typed text")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("默认页")));
+    QCOMPARE(readFile(dataDir().chopped(1)), QByteArray("not a folder"));
 }
 
 NOTAVO_TEST_GUI_MAIN(TestMainForm)
