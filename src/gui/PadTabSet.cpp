@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -32,22 +33,74 @@ constexpr int kPageMenuCaptionWidth = 200;
 
 const QString kEllipsis = QStringLiteral("...");
 
+// The page menu lists every page in one column that scrolls when it is taller than the
+// screen; a menu that spreads into columns instead runs off the screen's edge with a few
+// hundred pages.
+class ScrollingMenuStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == QStyle::SH_Menu_Scrollable)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 } // namespace
+
+QString ShortenMeasuredText(const QString &text, int textWidth, int maxWidth, const QString &suffix,
+                            const std::function<int(const QString &)> &width)
+{
+    if (text.isEmpty() || textWidth <= maxWidth)
+        return text;
+    const qsizetype n = text.size();
+    // A prefix of k characters, stretched by one where it would split a surrogate pair.
+    const auto prefixLength = [&text, n](qsizetype k) {
+        const bool splitsPair =
+                k > 0 && k < n && text.at(k - 1).isHighSurrogate() && text.at(k).isLowSurrogate();
+        return splitsPair ? k + 1 : k;
+    };
+    const auto fits = [&](qsizetype k) {
+        return width(text.left(prefixLength(k)) + suffix) <= maxWidth;
+    };
+
+    // Wanted: the longest prefix, short of the whole text, that fits with the suffix. Widths
+    // grow with the prefix, so the answer is found by doubling the prefix until it no longer
+    // fits and halving the gap after that. Only prefixes up to twice the answer are ever
+    // measured, so a huge caption costs no more than the part of it that is shown.
+    if (n >= 2 && fits(1)) {
+        qsizetype fitting = 1;
+        qsizetype tooWide = 2;
+        while (tooWide < n && fits(tooWide)) {
+            fitting = tooWide;
+            tooWide = std::min(2 * tooWide, n);
+        }
+        while (tooWide - fitting > 1) {
+            const qsizetype middle = fitting + (tooWide - fitting) / 2;
+            if (fits(middle))
+                fitting = middle;
+            else
+                tooWide = middle;
+        }
+        return text.left(prefixLength(fitting)) + suffix;
+    }
+
+    // Not even the first character fits with the suffix: what fits of that (or of the lone
+    // character), possibly nothing.
+    QString rest = n >= 2 ? text.left(prefixLength(1)) + suffix : text;
+    while (!rest.isEmpty() && width(rest) > maxWidth)
+        rest.chop(1);
+    return rest;
+}
 
 QString ShortenText(const QString &text, int maxWidth, const QString &suffix,
                     const std::function<int(const QString &)> &width)
 {
-    QString result = text;
-    QString work = text;
-    while (!result.isEmpty() && width(result) > maxWidth) {
-        if (work.size() < 2) {
-            result.chop(1);
-        } else {
-            work.chop(1);
-            result = work + suffix;
-        }
-    }
-    return result;
+    if (text.isEmpty())
+        return text;
+    return ShortenMeasuredText(text, width(text), maxWidth, suffix, width);
 }
 
 QString ShortenText(const QString &text, int maxWidth, const QString &suffix,
@@ -170,6 +223,9 @@ TPickButton::TPickButton(TCustomPadTabSet *tabSet)
     Q_ASSERT_X(tabSet, "PadTabSet", "a pick button belongs to a tab strip");
     setObjectName(QStringLiteral("PickButton"));
     m_pageMenu->setObjectName(QStringLiteral("PageMenu"));
+    auto *menuStyle = new ScrollingMenuStyle;
+    menuStyle->setParent(this);
+    m_pageMenu->setStyle(menuStyle);
     resize(22, 18);
     setToolTip(QStringLiteral("标签列表"));
     setMouseTracking(true);
@@ -392,13 +448,17 @@ int TCustomPadTabSet::TabWidth(int index) const
 {
     if (index < 0 || index >= m_tabs->count())
         return 0;
+    return std::min(cachedCaptionWidth(m_tabs->at(index)) + kTabPadding, MaxTabWidth());
+}
+
+int TCustomPadTabSet::cachedCaptionWidth(const QString &caption) const
+{
     // Measuring text is the costly part of laying out many tabs; a caption's width only
     // changes with the font, so it is measured once per font.
-    const QString &caption = m_tabs->at(index);
     auto it = m_captionWidths.constFind(caption);
     if (it == m_captionWidths.constEnd())
         it = m_captionWidths.insert(caption, captionWidth(caption));
-    return std::min(*it + kTabPadding, MaxTabWidth());
+    return *it;
 }
 
 QRect TCustomPadTabSet::TabRect(int index) const
@@ -628,7 +688,20 @@ void TCustomPadTabSet::DrawTab(QPainter &painter, const QRect &rect, const QStri
 
 QString TCustomPadTabSet::tabCaptionText(const QString &caption, int tabWidth) const
 {
-    return ShortenText(caption, tabWidth - kTabPadding, kEllipsis, fontMetrics());
+    const int maxWidth = tabWidth - kTabPadding;
+    const int fullWidth = cachedCaptionWidth(caption);
+    if (fullWidth <= maxWidth)
+        return caption;
+    // Every repaint (each hover change) draws the caption again; the cut is worked out once
+    // per caption, width and font.
+    const auto it = m_shownCaptions.constFind(caption);
+    if (it != m_shownCaptions.constEnd() && it->first == maxWidth)
+        return it->second;
+    const QString shown =
+            ShortenMeasuredText(caption, fullWidth, maxWidth, kEllipsis,
+                                [this](const QString &text) { return captionWidth(text); });
+    m_shownCaptions.insert(caption, {maxWidth, shown});
+    return shown;
 }
 
 void TCustomPadTabSet::resizeEvent(QResizeEvent *event)
@@ -644,6 +717,7 @@ void TCustomPadTabSet::changeEvent(QEvent *event)
     // Tab widths follow the caption font, which the strip takes from its parent.
     if (event->type() == QEvent::FontChange) {
         m_captionWidths.clear();
+        m_shownCaptions.clear();
         LayoutTabs();
         repaintAll();
     }

@@ -26,6 +26,10 @@ QString ShortenText(const QString &text, int maxWidth, const QString &suffix,
                     const std::function<int(const QString &)> &width);
 QString ShortenText(const QString &text, int maxWidth, const QString &suffix,
                     const QFontMetrics &metrics);
+// The same for a text whose full width is known already. Only prefixes up to about twice
+// the length of the result are measured, however long the text.
+QString ShortenMeasuredText(const QString &text, int textWidth, int maxWidth, const QString &suffix,
+                            const std::function<int(const QString &)> &width);
 
 // The captions of a tab strip, one per page, in page order, each with an optional attached
 // value. Every change keeps the strip's selection, scroll position and painting up to date.
@@ -206,7 +210,8 @@ protected:
                          TabState state);
     // Width of a caption in the strip's font (which it takes from its parent).
     virtual int captionWidth(const QString &caption) const;
-    // The caption as a tab of that width shows it: cut to the width less 9, with "...".
+    // The caption as a tab of that width shows it: cut to the width less 9, with "...",
+    // measured with captionWidth.
     QString tabCaptionText(const QString &caption, int tabWidth) const;
 
     void paintEvent(QPaintEvent *event) override;
@@ -223,6 +228,7 @@ protected:
 private:
     friend class TTabList;
 
+    int cachedCaptionWidth(const QString &caption) const;
     void tabsChanged();
     void tabInserted(int index);
     void tabDeleted(int index, int oldTabIndex, int lastShownBefore);
@@ -245,6 +251,8 @@ private:
     TScrollButton *m_scrollRightButton = nullptr;
     QPointer<QMenu> m_popupMenu;
     mutable QHash<QString, int> m_captionWidths;
+    // Caption -> the width it was last cut to and what it shows at that width.
+    mutable QHash<QString, QPair<int, QString>> m_shownCaptions;
 
     // A left press arms dragging; the drag begins once the pointer has moved far enough.
     bool m_dragArmed = false;

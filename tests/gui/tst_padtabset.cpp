@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWheelEvent>
@@ -23,11 +24,16 @@ namespace {
 class FixedWidthTabSet : public TPadTabSet
 {
 public:
+    using TPadTabSet::tabCaptionText;
     using TPadTabSet::TPadTabSet;
+
+    // How many characters were measured in all.
+    mutable qsizetype measuredCharacters = 0;
 
 protected:
     int captionWidth(const QString &caption) const override
     {
+        measuredCharacters += caption.size();
         return 10 * static_cast<int>(caption.size());
     }
 };
@@ -133,6 +139,9 @@ private slots:
     void hoverFollowsPointer();
     void scrollButtons();
     void pageMenu();
+    void pageMenuReachesEveryPage_data();
+    void pageMenuReachesEveryPage();
+    void longCaptionIsMeasuredOnce();
     void captionsInTheParentsFont();
     void paintsShownTabs();
     void paintsSkin();
@@ -156,6 +165,15 @@ void TestPadTabSet::shortenText_data()
     QTest::newRow("empty") << "" << 10 << "";
     QTest::newRow("single character too wide") << "a" << 5 << "";
     QTest::newRow("chinese") << "工作计划表" << 45 << "工...";
+    QTest::newRow("two characters, one fits") << "ab" << 15 << "a";
+    QTest::newRow("longest prefix") << "abcdefghij" << 99 << "abcdef...";
+    const QString huge = QString(30000, QLatin1Char('x')) + QStringLiteral("end");
+    QTest::newRow("30,000 characters in a tab") << huge << 91 << "xxxxxx...";
+    QTest::newRow("30,000 characters in the page menu") << huge << 200 << QString(17, 'x') + "...";
+    // A character outside the BMP is never cut in half.
+    const QString emoji = QStringLiteral("ab\U0001F600cdef");
+    QTest::newRow("surrogate pair kept") << emoji << 70 << QStringLiteral("ab\U0001F600...");
+    QTest::newRow("surrogate pair not split") << emoji << 60 << QStringLiteral("ab...");
 }
 
 void TestPadTabSet::shortenText()
@@ -163,8 +181,16 @@ void TestPadTabSet::shortenText()
     QFETCH(QString, text);
     QFETCH(int, maxWidth);
     QFETCH(QString, expected);
-    const auto width = [](const QString &s) { return 10 * static_cast<int>(s.size()); };
+    qsizetype measured = 0;
+    const auto width = [&measured](const QString &s) {
+        measured += s.size();
+        return 10 * static_cast<int>(s.size());
+    };
     QCOMPARE(ShortenText(text, maxWidth, QStringLiteral("..."), width), expected);
+    // The whole text is measured once; prefixes only up to about twice the result's length
+    // (cutting one character at a time measured the text again for every character).
+    QVERIFY2(measured <= text.size() + 64 * (expected.size() + 4),
+             qPrintable(QStringLiteral("%1 characters measured").arg(measured)));
 }
 
 void TestPadTabSet::tabWidths_data()
@@ -775,6 +801,74 @@ void TestPadTabSet::pageMenu()
     QCOMPARE(menu->actions().size(), 7);
     QVERIFY(menu->actions()[0]->isChecked());
     menu->close();
+}
+
+void TestPadTabSet::pageMenuReachesEveryPage_data()
+{
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("600 pages") << 600 << QStringLiteral("页%1");
+    QTest::newRow("200 long titles")
+            << 200 << QStringLiteral("第%1页 一个很长很长的页面标题，长到菜单里要截短才放得下");
+}
+
+void TestPadTabSet::pageMenuReachesEveryPage()
+{
+    QFETCH(int, pages);
+    QFETCH(QString, title);
+    QWidget host;
+    host.setFont(notesWindowFont());
+    TPadTabSet strip(&host);
+    strip.resize(400, 25);
+    QStringList captions;
+    for (int i = 1; i <= pages; ++i)
+        captions << title.arg(i);
+    strip.SetTabs(captions);
+    strip.SetTabIndex(pages - 1);
+    host.show();
+
+    strip.ShowPageMenu();
+    QMenu *menu = strip.PickButton()->PageMenu();
+    QVERIFY(menu->isVisible());
+    const QRect screen = menu->screen()->availableGeometry();
+    QVERIFY2(screen.contains(menu->geometry()), qPrintable(QStringLiteral("menu at %1,%2 %3x%4")
+                                                                   .arg(menu->x())
+                                                                   .arg(menu->y())
+                                                                   .arg(menu->width())
+                                                                   .arg(menu->height())));
+    // Every page can be brought into the menu's visible part (scrolling with the keys or the
+    // pointer does the same) and chosen there.
+    const QList<QAction *> actions = menu->actions();
+    QCOMPARE(actions.size(), pages);
+    for (QAction *action : actions) {
+        menu->setActiveAction(action);
+        const QRect item = menu->actionGeometry(action);
+        QVERIFY2(menu->rect().contains(item), qPrintable(action->text()));
+        QCOMPARE(menu->actionAt(item.center()), action);
+    }
+    menu->close();
+}
+
+void TestPadTabSet::longCaptionIsMeasuredOnce()
+{
+    // A caption of 30,000 characters is measured once; painting it again (each hover
+    // change) measures nothing new, and the tab shows the caption cut to fit.
+    QWidget host;
+    FixedWidthTabSet strip(&host);
+    strip.resize(300, 25);
+    const QString huge = QString(30000, QLatin1Char('w'));
+    strip.SetTabs({QStringLiteral("ab"), huge});
+    strip.SetTabIndex(1);
+    QCOMPARE(strip.TabWidth(1), 100);
+    QCOMPARE(strip.tabCaptionText(huge, 100), QStringLiteral("wwwwww..."));
+    QCOMPARE(strip.tabCaptionText(huge, 50), QStringLiteral("w..."));
+    renderStrip(&strip);
+    const qsizetype afterFirstPaint = strip.measuredCharacters;
+    QVERIFY2(afterFirstPaint < huge.size() + 1000, qPrintable(QString::number(afterFirstPaint)));
+    renderStrip(&strip);
+    renderStrip(&strip);
+    QCOMPARE(strip.measuredCharacters, afterFirstPaint);
 }
 
 void TestPadTabSet::captionsInTheParentsFont()
