@@ -1,5 +1,6 @@
 // Page store and settings store over realistic sizes: 1,000 pages of about 2 KB and a
-// settings file of 1,000 keys. Run: build/bench/core/bench_core
+// settings file of 1,000 keys; and damaged settings files of 40,000 keys in one section or
+// 100,000 sections. Run: build/bench/core/bench_core
 #include "core/BaseConfigMgr.h"
 #include "core/DataManager.h"
 
@@ -110,6 +111,71 @@ void BM_SettingsLoadSave(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_SettingsLoadSave)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// A damaged settings file: one section of many keys, or many sections of one key each.
+// Loading and saving must stay linear in the size of the file.
+enum class Shape { ManyKeys, ManySections };
+
+QString writeLargeSettings(QTemporaryDir &dir, Shape shape, int count)
+{
+    const QString path = dir.path() + QStringLiteral("/Config.ini");
+    QString text;
+    if (shape == Shape::ManyKeys)
+        text += QStringLiteral("[Config]\r\n");
+    for (int i = 0; i < count; ++i) {
+        if (shape == Shape::ManySections)
+            text += QStringLiteral("[Section%1]\r\n").arg(i);
+        text += QStringLiteral("Key%1=值 value %1\r\n").arg(i);
+    }
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(textcodec::encode(text, FileEncoding));
+    return path;
+}
+
+void largeSettingsLoad(benchmark::State &state, Shape shape)
+{
+    QTemporaryDir dir;
+    const QString path = writeLargeSettings(dir, shape, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        TBaseConfigMgr cfg;
+        cfg.LoadFromFile(path); // reads and writes the file back
+        benchmark::DoNotOptimize(cfg);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void largeSettingsSave(benchmark::State &state, Shape shape)
+{
+    QTemporaryDir dir;
+    const QString path = writeLargeSettings(dir, shape, static_cast<int>(state.range(0)));
+    TBaseConfigMgr cfg;
+    cfg.LoadFromFile(path);
+    for (auto _ : state)
+        cfg.SaveToFile(path); // reads the file, replaces every section, writes it
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_SettingsLoadManyKeys(benchmark::State &state)
+{
+    largeSettingsLoad(state, Shape::ManyKeys);
+}
+void BM_SettingsSaveManyKeys(benchmark::State &state)
+{
+    largeSettingsSave(state, Shape::ManyKeys);
+}
+void BM_SettingsLoadManySections(benchmark::State &state)
+{
+    largeSettingsLoad(state, Shape::ManySections);
+}
+void BM_SettingsSaveManySections(benchmark::State &state)
+{
+    largeSettingsSave(state, Shape::ManySections);
+}
+BENCHMARK(BM_SettingsLoadManyKeys)->Arg(4000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SettingsSaveManyKeys)->Arg(4000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SettingsLoadManySections)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SettingsSaveManySections)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

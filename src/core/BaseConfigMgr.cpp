@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <iterator>
+
 namespace notavo {
 
 namespace {
@@ -32,6 +34,52 @@ bool sameText(const QString &a, const QString &b)
 
 // ---------------------------------------------------------------- IniDocument
 
+size_t IniDocument::NameHash::operator()(const QString &name) const
+{
+    // Folds each code unit the way QString::compare(Qt::CaseInsensitive) does (a low
+    // surrogate together with the high one before it), so names that compare equal hash
+    // alike. FNV-1a over the folded values.
+    std::uint64_t h = 14695981039346656037ull;
+    char32_t previous = 0;
+    for (QChar c : name) {
+        char32_t unit = c.unicode();
+        if (QChar::isLowSurrogate(unit) && QChar::isHighSurrogate(previous))
+            unit = QChar::surrogateToUcs4(static_cast<char16_t>(previous),
+                                          static_cast<char16_t>(unit));
+        previous = c.unicode();
+        h ^= QChar::toCaseFolded(unit);
+        h *= 1099511628211ull;
+    }
+    return static_cast<size_t>(h);
+}
+
+bool IniDocument::SameName::operator()(const QString &a, const QString &b) const
+{
+    return sameText(a, b);
+}
+
+const IniDocument::Entry *IniDocument::Section::find(const QString &entryName) const
+{
+    const auto found = firstEntry.find(entryName);
+    return found == firstEntry.end() ? nullptr : &entries[found->second];
+}
+
+void IniDocument::Section::append(Entry entry)
+{
+    entries.push_back(std::move(entry));
+    try {
+        firstEntry.try_emplace(entries.back().name, entries.size() - 1);
+    } catch (...) {
+        entries.pop_back();
+        throw;
+    }
+}
+
+IniDocument::IniDocument() = default;
+IniDocument::~IniDocument() = default;
+IniDocument::IniDocument(IniDocument &&) noexcept = default;
+IniDocument &IniDocument::operator=(IniDocument &&) noexcept = default;
+
 IniDocument IniDocument::parse(const QString &text)
 {
     IniDocument doc;
@@ -43,18 +91,15 @@ IniDocument IniDocument::parse(const QString &text)
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
             const QString name = line.mid(1, line.size() - 2).trimmed();
             current = doc.findSection(name);
-            if (!current) {
-                doc.m_sections.push_back({name, {}});
-                current = &doc.m_sections.back();
-            }
+            if (!current)
+                current = &doc.addSection(name);
             continue;
         }
         if (!current)
             continue;
         const qsizetype eq = line.indexOf(QLatin1Char('='));
-        Entry entry = eq < 0 ? Entry{line, QString()}
-                             : Entry{line.left(eq).trimmed(), line.mid(eq + 1).trimmed()};
-        current->entries.push_back(std::move(entry));
+        current->append(eq < 0 ? Entry{line, QString()}
+                               : Entry{line.left(eq).trimmed(), line.mid(eq + 1).trimmed()});
     }
     return doc;
 }
@@ -73,11 +118,8 @@ QString IniDocument::toText() const
 
 IniDocument::Section *IniDocument::findSection(const QString &name)
 {
-    for (Section &s : m_sections) {
-        if (sameText(s.name, name))
-            return &s;
-    }
-    return nullptr;
+    const auto found = m_sectionIndex.find(name);
+    return found == m_sectionIndex.end() ? nullptr : &*found->second;
 }
 
 const IniDocument::Section *IniDocument::findSection(const QString &name) const
@@ -85,9 +127,23 @@ const IniDocument::Section *IniDocument::findSection(const QString &name) const
     return const_cast<IniDocument *>(this)->findSection(name);
 }
 
+IniDocument::Section &IniDocument::addSection(const QString &name)
+{
+    m_sections.push_back({name, {}, {}});
+    const auto added = std::prev(m_sections.end());
+    try {
+        m_sectionIndex.emplace(name, added);
+    } catch (...) {
+        m_sections.pop_back();
+        throw;
+    }
+    return *added;
+}
+
 QStringList IniDocument::sectionNames() const
 {
     QStringList names;
+    names.reserve(static_cast<qsizetype>(m_sections.size()));
     for (const Section &s : m_sections)
         names.append(s.name);
     return names;
@@ -97,6 +153,7 @@ QStringList IniDocument::entryNames(const QString &section) const
 {
     QStringList names;
     if (const Section *s = findSection(section)) {
+        names.reserve(static_cast<qsizetype>(s->entries.size()));
         for (const Entry &e : s->entries)
             names.append(e.name);
     }
@@ -106,10 +163,8 @@ QStringList IniDocument::entryNames(const QString &section) const
 std::optional<QString> IniDocument::value(const QString &section, const QString &name) const
 {
     if (const Section *s = findSection(section)) {
-        for (const Entry &e : s->entries) {
-            if (sameText(e.name, name))
-                return e.value;
-        }
+        if (const Entry *e = s->find(name))
+            return e->value;
     }
     return std::nullopt;
 }
@@ -117,22 +172,21 @@ std::optional<QString> IniDocument::value(const QString &section, const QString 
 void IniDocument::setValue(const QString &section, const QString &name, const QString &value)
 {
     Section *s = findSection(section);
-    if (!s) {
-        m_sections.push_back({section, {}});
-        s = &m_sections.back();
-    }
-    for (Entry &e : s->entries) {
-        if (sameText(e.name, name)) {
-            e.value = value;
-            return;
-        }
-    }
-    s->entries.push_back({name, value});
+    if (!s)
+        s = &addSection(section);
+    if (const auto found = s->firstEntry.find(name); found != s->firstEntry.end())
+        s->entries[found->second].value = value;
+    else
+        s->append({name, value});
 }
 
 void IniDocument::eraseSection(const QString &section)
 {
-    std::erase_if(m_sections, [&](const Section &s) { return sameText(s.name, section); });
+    const auto found = m_sectionIndex.find(section);
+    if (found == m_sectionIndex.end())
+        return;
+    m_sections.erase(found->second);
+    m_sectionIndex.erase(found);
 }
 
 // ---------------------------------------------------------------- TIniConfigIO
@@ -147,8 +201,10 @@ void TIniConfigIO::Open()
 {
     m_encoding = FileEncoding;
     m_damagedCopy.clear();
+    m_wasRead = false;
     if (!QFileInfo::exists(m_fileName)) {
         m_ini = std::make_unique<IniDocument>();
+        m_wasRead = true;
         return;
     }
     const QByteArray bytes = fileutils::readAll(m_fileName);
@@ -165,6 +221,7 @@ void TIniConfigIO::Open()
                     QStringLiteral("无法保存损坏的设置文件 \"%1\" 的副本").arg(m_fileName));
     }
     m_ini = std::make_unique<IniDocument>(IniDocument::parse(text));
+    m_wasRead = true;
 }
 
 void TIniConfigIO::Close()

@@ -6,8 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <list>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace notavo {
@@ -29,7 +31,8 @@ public:
 };
 
 // The in-memory INI file behind TIniConfigIO: sections in file order, entries in their order,
-// section and entry names compared ignoring case.
+// section and entry names compared ignoring case. Sections and entries are found through
+// hash indexes, so reading and writing a file takes time in proportion to its size.
 class IniDocument
 {
 public:
@@ -38,11 +41,33 @@ public:
         QString name;
         QString value;
     };
+
+    // Hash and equality of names ignoring case, as QString::compare(Qt::CaseInsensitive).
+    struct NameHash
+    {
+        size_t operator()(const QString &name) const;
+    };
+    struct SameName
+    {
+        bool operator()(const QString &a, const QString &b) const;
+    };
+
     struct Section
     {
         QString name;
         std::vector<Entry> entries;
+        // Each entry name to the position of its first entry: when a name occurs twice, the
+        // first one is read and written.
+        std::unordered_map<QString, size_t, NameHash, SameName> firstEntry;
+
+        const Entry *find(const QString &entryName) const;
+        void append(Entry entry);
     };
+
+    IniDocument();
+    ~IniDocument();
+    IniDocument(IniDocument &&) noexcept;
+    IniDocument &operator=(IniDocument &&) noexcept;
 
     // Parses INI text. Blank lines, comments (";") and lines before the first section are
     // dropped. A line without "=" inside a section is kept as a name with an empty value, so
@@ -58,9 +83,13 @@ public:
     void eraseSection(const QString &section);
 
 private:
+    using Sections = std::list<Section>;
     Section *findSection(const QString &name);
     const Section *findSection(const QString &name) const;
-    std::vector<Section> m_sections;
+    Section &addSection(const QString &name);
+
+    Sections m_sections; // file order; a list, so that erasing one section is cheap
+    std::unordered_map<QString, Sections::iterator, NameHash, SameName> m_sectionIndex;
 };
 
 // The INI-file reader/writer. Open reads the existing file (if any) and decides the encoding
@@ -86,12 +115,16 @@ public:
     TextEncoding encoding() const { return m_encoding; }
     // The copy kept of a file that could not be decoded cleanly, before Close replaced it.
     const QString &damagedCopy() const { return m_damagedCopy; }
+    // True once Open has read the file (or found none): an error after that came from
+    // writing it, and what was read is still valid.
+    bool wasRead() const { return m_wasRead; }
 
 private:
     QString m_fileName;
     TextEncoding m_encoding = FileEncoding;
     std::unique_ptr<IniDocument> m_ini;
     QString m_damagedCopy;
+    bool m_wasRead = false;
 };
 
 // Typed settings in named sections, kept in memory and exchanged whole with a TConfigIO.

@@ -138,21 +138,35 @@ void TStrHashTable::Assign(const TStrHashTable &other)
     m_count = other.m_count;
 }
 
+namespace {
+
+ushort foldAsciiLetter(ushort c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<ushort>(c - 32) : c;
+}
+
+} // namespace
+
 bool TPropertyList::sameName(const QString &a, const QString &b)
 {
     if (a.size() != b.size())
         return false;
     for (qsizetype i = 0; i < a.size(); ++i) {
-        ushort x = a.at(i).unicode();
-        ushort y = b.at(i).unicode();
-        if (x >= 'a' && x <= 'z')
-            x -= 32;
-        if (y >= 'a' && y <= 'z')
-            y -= 32;
-        if (x != y)
+        if (foldAsciiLetter(a.at(i).unicode()) != foldAsciiLetter(b.at(i).unicode()))
             return false;
     }
     return true;
+}
+
+size_t TPropertyList::nameHash(const QString &name)
+{
+    // FNV-1a over the folded code units.
+    std::uint64_t h = 14695981039346656037ull;
+    for (QChar c : name) {
+        h ^= foldAsciiLetter(c.unicode());
+        h *= 1099511628211ull;
+    }
+    return static_cast<size_t>(h);
 }
 
 int TPropertyList::Count() const
@@ -171,11 +185,8 @@ const TPropertyList::TPropertyItem &TPropertyList::Items(int index) const
 int TPropertyList::IndexOf(const QString &name) const
 {
     Guard g(*this);
-    for (size_t i = 0; i < m_items.size(); ++i) {
-        if (sameName(m_items[i].Ident, name))
-            return static_cast<int>(i);
-    }
-    return -1;
+    const auto found = m_firstIndex.find(name);
+    return found == m_firstIndex.end() ? -1 : found->second;
 }
 
 bool TPropertyList::FindValue(const QString &name, QString *value) const
@@ -205,12 +216,20 @@ void TPropertyList::Add(const QString &name, const QString &value)
     if (name.contains(QLatin1Char('=')))
         throw EArgumentError(QStringLiteral("Invalid name in property list (%1)").arg(name));
     m_items.push_back({name, value});
+    // A later pair of the same name is kept in the list, but lookups find the first.
+    try {
+        m_firstIndex.try_emplace(name, static_cast<int>(m_items.size() - 1));
+    } catch (...) {
+        m_items.pop_back();
+        throw;
+    }
 }
 
 void TPropertyList::Clear()
 {
     Guard g(*this);
     m_items.clear();
+    m_firstIndex.clear();
 }
 
 } // namespace notavo

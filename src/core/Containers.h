@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -113,7 +114,9 @@ private:
     bool m_caseSensitive;
 };
 
-// An ordered list of name/value pairs; names compare ignoring the case of A-Z only.
+// An ordered list of name/value pairs; names compare ignoring the case of A-Z only. An index
+// from the name to its first pair keeps lookups constant-time however long the list grows
+// (a damaged settings file may hold tens of thousands of keys in one section).
 class TPropertyList : public TSyncObject
 {
 public:
@@ -134,9 +137,22 @@ public:
 
     // Names are equal when they differ at most in the case of the letters A-Z.
     static bool sameName(const QString &a, const QString &b);
+    // A hash that agrees with sameName: equal names hash alike.
+    static size_t nameHash(const QString &name);
 
 private:
+    struct NameHash
+    {
+        size_t operator()(const QString &name) const { return nameHash(name); }
+    };
+    struct SameName
+    {
+        bool operator()(const QString &a, const QString &b) const { return sameName(a, b); }
+    };
+
     std::vector<TPropertyItem> m_items;
+    // Each name (as first added) to the position of its first pair.
+    std::unordered_map<QString, int, NameHash, SameName> m_firstIndex;
 };
 
 } // namespace notavo

@@ -26,6 +26,9 @@ private Q_SLOTS:
     void keepsEncoding_data();
     void keepsEncoding();
     void iniParsing();
+    void iniNamesIgnoreCase_data();
+    void iniNamesIgnoreCase();
+    void iniLargeDocument();
     void damagedFileIsKept_data();
     void damagedFileIsKept();
     void unreadableFileIsAnError();
@@ -204,6 +207,74 @@ void TestBaseConfigMgr::iniParsing()
     QCOMPARE(doc.value(QStringLiteral("A"), QStringLiteral("Y")).value_or(QString()),
              QStringLiteral("2"));
     QCOMPARE(doc.toText(), QStringLiteral("[A]\r\nx=1\r\ny=2\r\n\r\n[B]\r\n\r\n[]\r\nz=3\r\n\r\n"));
+}
+
+void TestBaseConfigMgr::iniNamesIgnoreCase_data()
+{
+    // Section and entry names are looked up by hash; names equal ignoring case (in any
+    // script) must still meet, and others must not.
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("ascii") << "Config"
+                           << "cONFIG" << true;
+    QTest::newRow("latin") << "Größe"
+                           << "gRÖßE" << true;
+    QTest::newRow("greek") << "Σίσυφος"
+                           << "σΊΣΥΦΟΣ" << true;
+    QTest::newRow("kelvin sign") << "\u212A"
+                                 << "k" << true;
+    QTest::newRow("outside the BMP") << "\U00010400x"
+                                     << "\U00010428X" << true;
+    QTest::newRow("sharp s is no ss") << "Straße"
+                                      << "STRASSE" << false;
+    QTest::newRow("different") << "配置"
+                               << "设置" << false;
+}
+
+void TestBaseConfigMgr::iniNamesIgnoreCase()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, same);
+    QCOMPARE(QString::compare(first, second, Qt::CaseInsensitive) == 0, same);
+    const IniDocument doc =
+            IniDocument::parse(QStringLiteral("[%1]\n%1=1\n%2=2\n[%2]\nk=v\n").arg(first, second));
+    QCOMPARE(doc.sectionNames().size(), same ? 1 : 2);
+    QCOMPARE(doc.value(first, first).value_or(QString()), QStringLiteral("1"));
+    QCOMPARE(doc.value(first, second).value_or(QString()),
+             same ? QStringLiteral("1") : QStringLiteral("2"));
+    QVERIFY(doc.value(second, QStringLiteral("K")).has_value());
+    QCOMPARE(doc.value(first, QStringLiteral("K")).has_value(), same);
+}
+
+void TestBaseConfigMgr::iniLargeDocument()
+{
+    // Many sections and keys, duplicates far apart, sections erased and written again: the
+    // indexes must keep file order and the first-duplicate rule.
+    QString text;
+    for (int i = 0; i < 2000; ++i)
+        text += QStringLiteral("[S%1]\nk=%1\n").arg(i);
+    text += QStringLiteral("[s5]\nK=late\nextra=1\n");
+    IniDocument doc = IniDocument::parse(text);
+    QCOMPARE(doc.sectionNames().size(), 2000);
+    QCOMPARE(doc.entryNames(QStringLiteral("s5")), (QStringList{"k", "K", "extra"}));
+    QCOMPARE(doc.value(QStringLiteral("S5"), QStringLiteral("K")).value_or(QString()),
+             QStringLiteral("5"));
+    doc.setValue(QStringLiteral("s5"), QStringLiteral("K"), QStringLiteral("new"));
+    QVERIFY(doc.toText().contains(QStringLiteral("[S5]\r\nk=new\r\nK=late\r\nextra=1\r\n")));
+    for (int i = 0; i < 2000; i += 2)
+        doc.eraseSection(QStringLiteral("s%1").arg(i));
+    doc.eraseSection(QStringLiteral("missing"));
+    doc.setValue(QStringLiteral("S0"), QStringLiteral("k"), QStringLiteral("again"));
+    const QStringList names = doc.sectionNames();
+    QCOMPARE(names.size(), 1001);
+    QCOMPARE(names.first(), QStringLiteral("S1"));
+    QCOMPARE(names.at(999), QStringLiteral("S1999"));
+    QCOMPARE(names.last(), QStringLiteral("S0")); // written again: at the end
+    QVERIFY(!doc.value(QStringLiteral("S2"), QStringLiteral("k")).has_value());
+    QCOMPARE(doc.value(QStringLiteral("s1999"), QStringLiteral("K")).value_or(QString()),
+             QStringLiteral("1999"));
 }
 
 void TestBaseConfigMgr::damagedFileIsKept_data()

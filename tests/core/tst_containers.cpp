@@ -19,6 +19,7 @@ private Q_SLOTS:
     void growsAtTheBucketCount();
     void assignCopiesShape();
     void propertyList();
+    void propertyListIndex();
 };
 
 static void *tag(intptr_t n)
@@ -143,6 +144,31 @@ void TestContainers::propertyList()
     QCOMPARE(l.Count(), 4);
     l.Clear();
     QCOMPARE(l.Count(), 0);
+}
+
+void TestContainers::propertyListIndex()
+{
+    // Lookups go through an index: the first pair of a name must win however far apart the
+    // duplicates are, only A-Z fold, and Clear and a refused Add leave it consistent.
+    TPropertyList l;
+    for (int i = 0; i < 3000; ++i)
+        l.Add(QStringLiteral("Key%1").arg(i), QString::number(i));
+    l.Add(QStringLiteral("KEY7"), QStringLiteral("late"));
+    QCOMPARE(l.IndexOf(QStringLiteral("key7")), 7);
+    QCOMPARE(l.IndexOf(QStringLiteral("kEY2999")), 2999);
+    QCOMPARE(l.IndexOf(QStringLiteral("Key3000")), -1);
+    l.SetValue(QStringLiteral("key7"), QStringLiteral("set"));
+    QCOMPARE(l.Items(7).Value, QStringLiteral("set"));
+    QCOMPARE(l.Items(3000).Value, QStringLiteral("late"));
+    l.SetValue(QStringLiteral("Ärger"), QStringLiteral("a"));
+    QCOMPARE(l.IndexOf(QStringLiteral("äRGER")), -1);
+    QCOMPARE(l.IndexOf(QStringLiteral("ÄRGER")), 3001);
+    QVERIFY_THROWS_EXCEPTION(EArgumentError, l.Add(QStringLiteral("x=y"), QString()));
+    QCOMPARE(l.IndexOf(QStringLiteral("x=y")), -1);
+    l.Clear();
+    QCOMPARE(l.IndexOf(QStringLiteral("key7")), -1);
+    l.Add(QStringLiteral("key7"), QString());
+    QCOMPARE(l.IndexOf(QStringLiteral("KEY7")), 0);
 }
 
 NOTAVO_TEST_CORE_MAIN(TestContainers)
