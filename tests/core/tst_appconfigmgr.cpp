@@ -1,8 +1,12 @@
 #include "TestEnvironment.h"
 #include "core/AppConfigMgr.h"
+#include "core/Errors.h"
 
 #include <QCoreApplication>
 #include <QDir>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace notavo;
 using namespace notavo::test;
@@ -24,6 +28,32 @@ QString fileText(const QString &path)
 {
     return textcodec::decode(readFile(path));
 }
+
+// Makes every file write of this process fail (as a full disk would) while it lives, also for
+// root: files may not grow beyond one byte.
+class WritesFail
+{
+public:
+    WritesFail()
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit tiny = m_old;
+        tiny.rlim_cur = 1;
+        setrlimit(RLIMIT_FSIZE, &tiny);
+    }
+    ~WritesFail()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    WritesFail(const WritesFail &) = delete;
+    WritesFail &operator=(const WritesFail &) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
 } // namespace
 
 class TestAppConfigMgr : public QObject
@@ -40,6 +70,9 @@ private Q_SLOTS:
     void shutDownTimeInEveryLocale();
     void unreadableShutDownTimeKeepsDefault();
     void unknownKeysSurvive();
+    void readButNotWrittenBackKeepsValues();
+    void unreadableFileIsNeverOverwritten();
+    void damagedFileIsReported();
 
 private:
     QString m_path;
@@ -214,6 +247,81 @@ void TestAppConfigMgr::unknownKeysSurvive()
     QVERIFY(text.contains(QStringLiteral("[Plugin]\r\nX=y\r\n")));
     QVERIFY(text.contains(QStringLiteral("[Config]\r\nFuture=1\r\nFontName=黑体\r\n")));
     QVERIFY(!readFile(m_path).startsWith("\xFF\xFE")); // stays in the encoding it was found in
+}
+
+void TestAppConfigMgr::readButNotWrittenBackKeepsValues()
+{
+    const QByteArray bytes("[Config]\r\nFontSize=20\r\nWordWrap=False\r\nRunOnStartup=False\r\n"
+                           "[Messager]\r\nMessager=False\r\n");
+    writeFile(m_path, bytes);
+    std::unique_ptr<TAppConfigMgr> cfg;
+    {
+        WritesFail full; // a full disk, a read-only file: the load cannot write the file back
+        cfg = std::make_unique<TAppConfigMgr>(m_path, m_clock);
+    }
+    QCOMPARE(cfg->Font.Size, 20);
+    QVERIFY(!cfg->WordWrap);
+    QVERIFY(!cfg->RunOnStartup);
+    QVERIFY(!cfg->Messager);
+    QVERIFY(cfg->canSave());
+    QVERIFY2(cfg->loadError().contains(QStringLiteral("已读取，但无法写回")),
+             qPrintable(cfg->loadError()));
+    QCOMPARE(readFile(m_path), bytes); // untouched
+    cfg.reset();                       // saves
+    const QString text = fileText(m_path);
+    QVERIFY(text.contains(QStringLiteral("FontSize=20\r\n")));
+    QVERIFY(text.contains(QStringLiteral("RunOnStartup=False\r\n")));
+    QVERIFY(text.contains(QStringLiteral("Messager=False\r\n")));
+}
+
+void TestAppConfigMgr::unreadableFileIsNeverOverwritten()
+{
+    // A folder in the file's place cannot be read, even by root.
+    QDir().mkpath(m_path);
+    const QByteArray user("[Config]\r\nFontSize=20\r\n");
+    {
+        TAppConfigMgr cfg(m_path, m_clock);
+        QVERIFY(!cfg.canSave());
+        QVERIFY2(cfg.loadError().startsWith(QStringLiteral("无法读取设置文件")),
+                 qPrintable(cfg.loadError()));
+        QCOMPARE(cfg.Font.Size, 9);
+        // the file becomes readable and writable later in the run: still not written
+        QDir(m_path).removeRecursively();
+        writeFile(m_path, user);
+        cfg.WordWrap = false;
+        try {
+            cfg.Save();
+            QFAIL("the defaults were saved over a file that could not be read");
+        } catch (const EFileError &e) {
+            QCOMPARE(e.message(), QStringLiteral("启动时无法读取设置文件 \"%1\"，因此没有改写它，"
+                                                 "本次运行中的设置更改未保存。")
+                                          .arg(m_path));
+        }
+    } // the destructor's save is refused the same way
+    QCOMPARE(readFile(m_path), user);
+}
+
+void TestAppConfigMgr::damagedFileIsReported()
+{
+    const QByteArray garbage("\x7F"
+                             "ELF\x02\x01\x00\x00[Config]\x00\xFF\xFE",
+                             18);
+    writeFile(m_path, garbage);
+    const QString copy = m_path + QStringLiteral(".bad");
+    {
+        TAppConfigMgr cfg(m_path, m_clock);
+        QCOMPARE(cfg.damagedCopy(), copy);
+        QVERIFY(cfg.canSave());
+        QCOMPARE(cfg.loadError(),
+                 QStringLiteral("设置文件 \"%1\" 已损坏，无法读取的设置已恢复为默认值；"
+                                "原文件已另存为 \"%2\"。")
+                         .arg(m_path, copy));
+    }
+    QCOMPARE(readFile(copy), garbage);
+    // told once: the next start finds a clean file
+    TAppConfigMgr again(m_path, m_clock);
+    QCOMPARE(again.loadError(), QString());
+    QVERIFY(again.damagedCopy().isEmpty());
 }
 
 NOTAVO_TEST_CORE_MAIN(TestAppConfigMgr)
