@@ -5,7 +5,9 @@
 #include "gui/MsgBox.h"
 
 #include <QKeyEvent>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 
 namespace notavo {
 
@@ -60,6 +62,40 @@ TPadMemo::TPadMemo(QWidget *parent)
                p.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(p);
     UpdateMargins();
+    // Runs after the document's own bookkeeping but before the new text is laid out, which
+    // happens when the editor is next shown or painted.
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int position, int, int added) { checkLineLengths(position, added); });
+}
+
+bool TPadMemo::WrapsAnywhere() const
+{
+    return wordWrapMode() == QTextOption::WrapAnywhere;
+}
+
+void TPadMemo::checkLineLengths(int position, int added)
+{
+    const QTextDocument *doc = document();
+    // A block's length counts its line break (or the document's end).
+    const auto isLong = [](const QTextBlock &block) { return block.length() - 1 > LongLineLength; };
+    const bool wholeText = position == 0 && added >= doc->characterCount() - 1;
+    bool longLine = false;
+    if (wholeText) {
+        for (QTextBlock block = doc->begin(); block.isValid() && !longLine; block = block.next())
+            longLine = isLong(block);
+    } else {
+        const QTextBlock last = doc->findBlock(position + added);
+        for (QTextBlock block = doc->findBlock(position); block.isValid() && !longLine;
+             block = block.next()) {
+            longLine = isLong(block);
+            if (block == last)
+                break;
+        }
+    }
+    if (longLine && !WrapsAnywhere())
+        setWordWrapMode(QTextOption::WrapAnywhere);
+    else if (!longLine && wholeText && WrapsAnywhere())
+        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
 QString TPadMemo::LineTextBeforeCaret() const

@@ -39,8 +39,21 @@ public:
     // Word wrap on: vertical scroll bar only; off: both scroll bars.
     void SetWrap(bool on);
 
+    // Lines of more characters than this are wrapped anywhere, not only between words.
+    // Qt's wrapping between words looks for a break opportunity again for each screen line
+    // of a line without one, so opening a page with a line of a million characters (data,
+    // an encoded file) would keep the editor busy for minutes; breaking anywhere lays it
+    // out in a second. Once such a line arrives the whole page wraps anywhere, until the
+    // page's text is replaced by one without it. The text itself never changes.
+    static constexpr int LongLineLength = 10000;
+    // Whether the page wraps anywhere because of a long line.
+    bool WrapsAnywhere() const;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void checkLineLengths(int position, int added);
 };
 
 } // namespace notavo

@@ -78,6 +78,9 @@ private slots:
     void insertText();
     void margins();
     void wordWrapPicksScrollBars();
+    void longLinesWrapAnywhere_data();
+    void longLinesWrapAnywhere();
+    void longLineArrivingByEditing();
     void tabAndSelection();
     void crlfPositions_data();
     void crlfPositions();
@@ -273,6 +276,74 @@ void TestPadMemo::wordWrapPicksScrollBars()
     QCOMPARE(memo.lineWrapMode(), QPlainTextEdit::WidgetWidth);
     QCOMPARE(memo.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(memo.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+}
+
+void TestPadMemo::longLinesWrapAnywhere_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("anywhere");
+
+    const int limit = TPadMemo::LongLineLength;
+    // Mixed text without a line break: letters, Chinese, a tab, a no-break space, an emoji.
+    QString mixed;
+    while (mixed.size() < 300'000)
+        mixed += QStringLiteral("data=QUJDRA\t页面\u00a0\U0001F600+/");
+    QString shortLines;
+    for (int i = 0; i < 1000; ++i)
+        shortLines += QString(100, QLatin1Char('s')) + QLatin1Char('\n');
+
+    QTest::newRow("line at the limit") << QString(limit, QLatin1Char('x')) << false;
+    QTest::newRow("one character past it") << QString(limit + 1, QLatin1Char('x')) << true;
+    QTest::newRow("many short lines") << shortLines << false;
+    QTest::newRow("long line among short ones")
+            << shortLines + mixed.left(limit + 1) + QStringLiteral("\nend") << true;
+    QTest::newRow("300,000 characters") << mixed << true;
+}
+
+void TestPadMemo::longLinesWrapAnywhere()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, anywhere);
+    for (const bool wrap : {true, false}) {
+        TPadMemo memo;
+        memo.resize(400, 300);
+        memo.SetWrap(wrap);
+        memo.setPlainText(text);
+        QCOMPARE(memo.wordWrapMode() == QTextOption::WrapAnywhere, anywhere);
+        memo.show();
+        QApplication::processEvents();
+        // The page keeps its text exactly, as it is saved.
+        QString stored = text;
+        stored.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        QVERIFY(crlfText(memo.document()) == stored);
+    }
+}
+
+void TestPadMemo::longLineArrivingByEditing()
+{
+    TPadMemo memo;
+    memo.SetWrap(true);
+    memo.setPlainText(QStringLiteral("first line\nsecond line"));
+    QCOMPARE(memo.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+
+    // Pasting a long line at the end of the page.
+    memo.moveCursor(QTextCursor::End);
+    const QString pasted(TPadMemo::LongLineLength + 1, QLatin1Char('p'));
+    memo.InsertText(pasted, true);
+    QCOMPARE(memo.wordWrapMode(), QTextOption::WrapAnywhere);
+    QVERIFY(memo.WrapsAnywhere());
+    memo.SetWrap(false);
+    memo.SetWrap(true);
+    QVERIFY(memo.WrapsAnywhere());
+    QCOMPARE(crlfText(memo.document()), QStringLiteral("first line\r\nsecond line") + pasted);
+
+    // Typing a line of ordinary length elsewhere changes nothing; new text without the long
+    // line wraps between words again.
+    memo.moveCursor(QTextCursor::Start);
+    memo.insertPlainText(QStringLiteral("x\n"));
+    QVERIFY(memo.WrapsAnywhere());
+    memo.setPlainText(QStringLiteral("short again"));
+    QVERIFY(!memo.WrapsAnywhere());
 }
 
 void TestPadMemo::tabAndSelection()
