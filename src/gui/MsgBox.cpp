@@ -7,12 +7,15 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
+#include <QTextOption>
 
 #include <algorithm>
 #include <array>
@@ -59,6 +62,8 @@ constexpr std::array<const char *, 4> kKindCaptions{
 constexpr int kIconSize = 32;
 constexpr int kButtonHeight = 23;
 constexpr int kButtonCaptionPadding = 50;
+// Room left on the screen for the window manager's title bar and borders.
+constexpr int kWindowFrameAllowance = 48;
 
 int ordinalOf(MsgButton button)
 {
@@ -71,30 +76,73 @@ int mulDiv(int a, int b, int c)
     return static_cast<int>(std::lround(static_cast<double>(a) * b / c));
 }
 
-// The text of the box, drawn with exactly the flags it was measured with, so it wraps
-// where the measurement said it would.
+// How the text of a box is laid out: its size, and whether words too long for a line are
+// broken (paths, a long expression quoted in an error message).
+struct MessageLayout
+{
+    QSize size;
+    bool breakWords = false;
+};
+
+constexpr int kTextFlags = Qt::TextWordWrap | Qt::TextExpandTabs;
+
+QTextOption wordBreakingOption(Qt::Alignment alignment)
+{
+    QTextOption option(alignment);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
+// Text wraps between words at wrapWidth; only when a word is wider than that is it broken
+// as well, so ordinary text wraps exactly as it always has.
+MessageLayout layOutMessage(const QString &text, const QFont &font, int wrapWidth)
+{
+    const QFontMetrics metrics(font);
+    const QRect wrapped =
+            metrics.boundingRect(QRect(0, 0, wrapWidth, 0), kTextFlags | Qt::AlignLeft, text);
+    if (wrapped.width() <= wrapWidth)
+        return {wrapped.size(), false};
+    // Font metrics take no text option; a painter on an image of the screen's resolution
+    // measures the same way the box's painter draws.
+    QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&scratch);
+    painter.setFont(font);
+    const QRectF broken = painter.boundingRect(QRectF(0, 0, wrapWidth, 0), text,
+                                               wordBreakingOption(Qt::AlignLeft));
+    return {QSize(std::min(static_cast<int>(std::ceil(broken.width())), wrapWidth),
+                  static_cast<int>(std::ceil(broken.height()))),
+            true};
+}
+
+// The text of the box, drawn the way it was measured, so it wraps where the measurement
+// said it would.
 class MessageText : public QWidget
 {
 public:
-    MessageText(const QString &text, QWidget *parent)
+    MessageText(const QString &text, bool breakWords, QWidget *parent)
         : QWidget(parent)
         , m_text(text)
+        , m_breakWords(breakWords)
     {
         setObjectName(QStringLiteral("Message"));
         setAccessibleName(text);
     }
-    static constexpr int kFlags = Qt::TextWordWrap | Qt::TextExpandTabs;
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
         painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(rect(), kFlags | Qt::AlignVCenter | Qt::AlignLeading, m_text);
+        const Qt::Alignment alignment = Qt::AlignVCenter | Qt::AlignLeading;
+        if (m_breakWords)
+            painter.drawText(QRectF(rect()), m_text, wordBreakingOption(alignment));
+        else
+            painter.drawText(rect(), kTextFlags | alignment, m_text);
     }
 
 private:
     QString m_text;
+    bool m_breakWords;
 };
 
 QStyle::StandardPixmap iconFor(MsgKind kind)
@@ -173,10 +221,21 @@ TMessageForm::TMessageForm(QWidget *owner, const QString &text, MsgKind kind, Ms
 
     const QScreen *screen = QGuiApplication::primaryScreen();
     const int wrapWidth = (screen ? screen->geometry().width() : 1024) / 2;
-    const QRect textRect = metrics.boundingRect(QRect(0, 0, wrapWidth, 0),
-                                                MessageText::kFlags | Qt::AlignLeft, text);
-    const int textWidth = textRect.width();
-    const int textHeight = textRect.height();
+    MessageLayout textLayout = layOutMessage(text, font(), wrapWidth);
+    // A text taller than the screen scrolls inside the box; its scroll bar comes out of the
+    // wrapping width, so the box is no wider than for any other long text.
+    const int screenHeight = screen ? screen->availableGeometry().height() : 768;
+    const int maxTextHeight = std::max(screenHeight - kWindowFrameAllowance - kButtonHeight -
+                                               textButtonSpacing - 2 * vertMargin,
+                                       kIconSize);
+    const bool scrolls = textLayout.size.height() > maxTextHeight;
+    int scrollBarWidth = 0;
+    if (scrolls) {
+        scrollBarWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        textLayout = layOutMessage(text, font(), wrapWidth - scrollBarWidth);
+    }
+    const int textWidth = textLayout.size.width() + scrollBarWidth;
+    const int textHeight = scrolls ? maxTextHeight : textLayout.size.height();
 
     const bool hasIcon = kind != MsgKind::Custom;
     int blockWidth = textWidth;
@@ -200,8 +259,20 @@ TMessageForm::TMessageForm(QWidget *owner, const QString &text, MsgKind kind, Ms
                 style()->standardIcon(iconFor(kind), nullptr, this).pixmap(kIconSize, kIconSize));
         place(m_icon, horzMargin, vertMargin, kIconSize, kIconSize);
     }
-    m_text = new MessageText(text, this);
-    place(m_text, blockWidth - textWidth + horzMargin, vertMargin, textWidth, blockHeight);
+    m_text = new MessageText(text, textLayout.breakWords, this);
+    if (scrolls) {
+        auto *area = new QScrollArea(this);
+        area->setObjectName(QStringLiteral("MessageScroller"));
+        area->setFrameShape(QFrame::NoFrame);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        area->viewport()->setAutoFillBackground(false);
+        m_text->resize(textLayout.size);
+        area->setWidget(m_text);
+        place(area, blockWidth - textWidth + horzMargin, vertMargin, textWidth, blockHeight);
+    } else {
+        place(m_text, blockWidth - textWidth + horzMargin, vertMargin, textWidth, blockHeight);
+    }
 
     MsgButton defaultButton = buttons.testFlag(MsgButton::Ok)    ? MsgButton::Ok
                               : buttons.testFlag(MsgButton::Yes) ? MsgButton::Yes

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <functional>
@@ -73,6 +75,8 @@ private slots:
     void kindCaptions();
     void oneLineTextBesideTheIcon();
     void longTextWrapsAtHalfTheScreen();
+    void longWordsBreak_data();
+    void longWordsBreak();
     void buttonRowIsCentred();
     void customKindHasNoIcon();
     void defaultAndCancelButtons_data();
@@ -186,6 +190,59 @@ void TestMsgBox::longTextWrapsAtHalfTheScreen()
     TMessageForm lines(nullptr, "第一行\r\n第二行\t完", MsgKind::Warning, MsgButton::Ok, 0);
     QVERIFY(lines.textLabel()->height() >= 2 * lineHeight);
     QVERIFY(lines.textLabel()->height() < 3 * lineHeight);
+}
+
+void TestMsgBox::longWordsBreak_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("expression of 5,000 characters")
+            << QStringLiteral("表达式错误: 此处 '%1' 有语法错误。").arg(QString(5000, 'x'));
+    QTest::newRow("word of 5,000 characters") << QString(5000, QLatin1Char('w'));
+    // Folder names joined with underscores leave no place to break between words.
+    QStringList paths;
+    for (int i = 0; i < 12; ++i)
+        paths << QStringLiteral("/media/zhangwei/U盘/Notavo_portable_copy_from_the_old_office_"
+                                "desktop_computer_spring_2024_backup/Data/"
+                                "{0F8FAD5B-D9CB-469F-A165-70867728950E}-%1.txt")
+                         .arg(i);
+    QTest::newRow("list of long paths")
+            << QStringLiteral("以下页面文件无法读取：\r\n") + paths.join(QStringLiteral("\r\n"));
+}
+
+void TestMsgBox::longWordsBreak()
+{
+    QFETCH(QString, text);
+    TMessageForm form(nullptr, text, MsgKind::Warning, MsgButton::Ok, 0);
+    const Units u(form.font());
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const int half = screen->geometry().width() / 2;
+    QWidget *label = form.textLabel();
+
+    // As wide as any long text: wrapped at half the screen, beside the icon.
+    QVERIFY2(label->width() <= half, qPrintable(QString::number(label->width())));
+    QVERIFY(form.width() <= 2 * u.horzMargin + 32 + u.iconSpacing + half);
+    QVERIFY(form.height() <= screen->availableGeometry().height());
+
+    // All of the text is there: the text widget is tall enough for every line it breaks
+    // into, and what does not fit in the box is reached by scrolling.
+    QCOMPARE(label->accessibleName(), text);
+    const QFontMetrics metrics(form.font());
+    int lines = 0;
+    for (const QString &line : text.split(QStringLiteral("\r\n")))
+        lines += metrics.horizontalAdvance(line) / label->width() + 1;
+    QVERIFY(label->height() >= lines * metrics.lineSpacing() - 1);
+    QVERIFY(label->height() < (lines + 2) * metrics.lineSpacing());
+    auto *scroller = form.findChild<QScrollArea *>();
+    if (label->height() > form.height()) {
+        QVERIFY(scroller);
+        QCOMPARE(scroller->widget(), label);
+        QVERIFY(form.rect().contains(scroller->geometry()));
+        QCOMPARE(scroller->verticalScrollBar()->maximum(),
+                 label->height() - scroller->viewport()->height());
+    }
+    // Painting the broken text works.
+    QVERIFY(!form.grab().isNull());
 }
 
 void TestMsgBox::buttonRowIsCentred()
