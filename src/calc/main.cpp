@@ -81,6 +81,9 @@ int readStandardInput(bool templates)
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         const QString text = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+        // A very long line is held once, as text, while it is calculated.
+        if (line.capacity() > 65536)
+            std::string().swap(line);
         QString output;
         if (templates)
             output = expandTemplate(text);

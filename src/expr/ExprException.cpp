@@ -30,6 +30,16 @@ EExprError::EExprError(QString message)
     , m_utf8(m_message.toUtf8())
 {}
 
+QString EExprError::excerpt(QStringView text)
+{
+    if (text.size() <= MaxQuoted)
+        return text.toString();
+    qsizetype cut = MaxQuoted;
+    if (text[cut - 1].isHighSurrogate() && text[cut].isLowSurrogate())
+        --cut;
+    return text.left(cut).toString() + QChar(u'\u2026');
+}
+
 EExprException::EExprException(Code code, const QString &detail)
     : EExprError(prefix() + fill(textFor(code), detail))
     , m_code(code)
@@ -99,7 +109,7 @@ EExprMathError::EExprMathError(Kind kind)
 {}
 
 EExprConvertError::EExprConvertError(const QString &literal)
-    : EExprError(QLatin1Char('\'') + literal +
+    : EExprError(QLatin1Char('\'') + excerpt(literal) +
                  QLatin1StringView("' is not a valid floating point value"))
 {}
 

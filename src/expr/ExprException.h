@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 #include <exception>
 
@@ -17,6 +18,12 @@ public:
 
     const QString &message() const { return m_message; }
     const char *what() const noexcept override { return m_utf8.constData(); }
+
+    // Source text quoted in a message keeps at most this many UTF-16 code units.
+    static constexpr qsizetype MaxQuoted = 80;
+    // text itself when it is short enough, else its first MaxQuoted code units (one fewer
+    // rather than half a surrogate pair) followed by "…".
+    static QString excerpt(QStringView text);
 
 private:
     QString m_message;
@@ -68,7 +75,7 @@ private:
 };
 
 // A number literal that is no valid floating-point number:
-// "'<literal>' is not a valid floating point value".
+// "'<literal>' is not a valid floating point value" (a long literal shortened by excerpt()).
 class EExprConvertError : public EExprError
 {
 public:

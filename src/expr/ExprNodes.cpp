@@ -8,6 +8,8 @@
 
 namespace notavo {
 
+static_assert(sizeof(TExprNode) == 16, "a node's size sets the memory a long expression needs");
+
 namespace {
 
 // 64-bit integer arithmetic wraps around on overflow.
@@ -114,12 +116,92 @@ int TExprNodes::NewConstant(TExprValue value)
     TExprNode &node = m_nodes.emplace_back();
     node.kind = TExprNodeKind::Constant;
     node.type = value.type();
-    node.value = std::move(value);
+    switch (node.type) {
+    case TExprValueType::String:
+        node.left = static_cast<int>(m_strings.size());
+        m_strings.push_back(value.asString());
+        break;
+    case TExprValueType::Integer:
+        node.integer = value.asInteger();
+        break;
+    case TExprValueType::Float:
+        node.real = value.toFloat();
+        break;
+    case TExprValueType::Boolean:
+        node.boolean = value.asBoolean();
+        break;
+    case TExprValueType::None:
+        break;
+    }
     return count() - 1;
+}
+
+TExprValue TExprNodes::constant(const TExprNode &node) const
+{
+    switch (node.type) {
+    case TExprValueType::String:
+        return TExprValue::fromString(m_strings[static_cast<size_t>(node.left)]);
+    case TExprValueType::Integer:
+        return TExprValue::fromInteger(node.integer);
+    case TExprValueType::Float:
+        return TExprValue::fromFloat(node.real);
+    case TExprValueType::Boolean:
+        return TExprValue::fromBoolean(node.boolean);
+    case TExprValueType::None:
+        break;
+    }
+    return TExprValue();
+}
+
+int TExprNodes::fold(TExprOperator op, int left, int right)
+{
+    // Only the newest nodes can be replaced: operands built just before their operator.
+    const int last = count() - 1;
+    const bool unary = right == TExprNode::NoNode;
+    if (unary ? left != last : (right != last || left != last - 1))
+        return TExprNode::NoNode;
+    const TExprNode &l = node(left);
+    if (l.kind != TExprNodeKind::Constant || l.type == TExprValueType::String)
+        return TExprNode::NoNode;
+    const TExprValue a = constant(l);
+    TExprValue result;
+    if (unary) {
+        if (op != TExprOperator::Not)
+            return TExprNode::NoNode;
+        result = TExprValue::fromBoolean(!a.asBoolean());
+    } else {
+        const TExprNode &r = node(right);
+        if (r.kind != TExprNodeKind::Constant || r.type == TExprValueType::String)
+            return TExprNode::NoNode;
+        const TExprValue b = constant(r);
+        switch (op) {
+        case TExprOperator::And:
+            result = TExprValue::fromBoolean(a.asBoolean() && b.asBoolean());
+            break;
+        case TExprOperator::Or:
+            result = TExprValue::fromBoolean(a.asBoolean() || b.asBoolean());
+            break;
+        case TExprOperator::Divide:
+            if (b.toFloat() == 0) // a fault, which belongs to the evaluation
+                return TExprNode::NoNode;
+            [[fallthrough]];
+        default:
+            try {
+                result = apply(op, a, b);
+            } catch (const EExprError &) { // an overflow: left to the evaluation as well
+                return TExprNode::NoNode;
+            }
+            break;
+        }
+    }
+    m_nodes.resize(static_cast<size_t>(left));
+    return NewConstant(std::move(result));
 }
 
 int TExprNodes::NewOperator(TExprOperator op, TExprValueType type, int left, int right)
 {
+    if (const int folded = fold(op, left, right); folded != TExprNode::NoNode)
+        return folded;
     TExprNode &node = m_nodes.emplace_back();
     node.kind = TExprNodeKind::Operator;
     node.type = type;
@@ -134,8 +216,8 @@ int TExprNodes::NewFunction(int function, std::span<const int> arguments)
     TExprNode &node = m_nodes.emplace_back();
     node.kind = TExprNodeKind::Function;
     node.type = TExprFunctions::ResultType(function);
-    node.function = function;
-    node.firstArgument = static_cast<int>(m_arguments.size());
+    node.function = static_cast<std::uint8_t>(function);
+    node.left = static_cast<int>(m_arguments.size());
     node.argumentCount = static_cast<int>(arguments.size());
     m_arguments.insert(m_arguments.end(), arguments.begin(), arguments.end());
     return count() - 1;
@@ -146,12 +228,17 @@ void TExprNodes::Clear()
     // clear() keeps the capacity, so parsing the next expression allocates nothing here;
     // only the memory of an unusually large expression is given back.
     constexpr size_t keptNodes = 4096;
-    if (m_nodes.capacity() > keptNodes) {
+    if (m_nodes.capacity() > keptNodes || m_arguments.capacity() > keptNodes ||
+        m_strings.capacity() > keptNodes) {
         m_nodes = std::vector<TExprNode>();
         m_arguments = std::vector<int>();
+        m_strings = std::vector<QString>();
+        m_stack = std::vector<TExprValue>();
+        m_spine = std::vector<int>();
     }
     m_nodes.clear();
     m_arguments.clear();
+    m_strings.clear();
     m_stack.clear();
     m_spine.clear();
     m_root = TExprNode::NoNode;
@@ -160,8 +247,7 @@ void TExprNodes::Clear()
 std::span<const int> TExprNodes::arguments(const TExprNode &node) const
 {
     return std::span<const int>(m_arguments)
-            .subspan(static_cast<size_t>(node.firstArgument),
-                     static_cast<size_t>(node.argumentCount));
+            .subspan(static_cast<size_t>(node.left), static_cast<size_t>(node.argumentCount));
 }
 
 TExprValue TExprNodes::Evaluate(int index, const TExprContext &context)
@@ -185,7 +271,7 @@ TExprValue TExprNodes::evaluate(int index, const TExprContext &context)
     const TExprNode &node = m_nodes[static_cast<size_t>(index)];
     switch (node.kind) {
     case TExprNodeKind::Constant:
-        return node.value;
+        return constant(node);
     case TExprNodeKind::Function: {
         const size_t base = m_stack.size();
         for (int argument : arguments(node)) {

@@ -59,12 +59,7 @@ QString TExprScanner::TokenText() const
             m_position == m_tokenStart
                     ? QStringView(m_source)
                     : QStringView(m_source).mid(m_tokenStart, m_position - m_tokenStart);
-    QString quoted;
-    quoted.reserve(text.size() + 2);
-    quoted += QLatin1Char('\'');
-    quoted += text;
-    quoted += QLatin1Char('\'');
-    return quoted;
+    return QLatin1Char('\'') + EExprError::excerpt(text) + QLatin1Char('\'');
 }
 
 qsizetype TExprScanner::SkipBlanks(qsizetype pos) const

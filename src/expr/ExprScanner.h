@@ -53,7 +53,8 @@ public:
     // True when the current token is a name equal to word, ignoring case.
     bool IsKeyword(QLatin1StringView word) const;
     // The current token for messages: its source characters in single quotes, or the whole
-    // source in single quotes when the token is empty (at the end of the text).
+    // source in single quotes when the token is empty (at the end of the text). A text longer
+    // than EExprError::MaxQuoted is shortened with "…" (EExprError::excerpt).
     QString TokenText() const;
 
     // The decimal separator numbers are read with ('.' by default).

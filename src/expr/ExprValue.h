@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <cstdint>
 #include <variant>
 
 namespace notavo {
@@ -11,7 +12,7 @@ class TExprLocale;
 
 // The four value types of the language. None only marks "no value yet" (a node whose
 // evaluation has not run, or a failed evaluation); it never reaches an operator.
-enum class TExprValueType {
+enum class TExprValueType : std::uint8_t {
     None,
     String,
     Integer,

@@ -45,6 +45,7 @@ private slots:
     void failedParseLeavesNoTree();
     void evaluateRepeatsWithFreshClock();
     void failedEvaluationLeavesNoResult();
+    void constantTermsAreFoldedWhenParsed();
     void parserWithScannerOfItsOwn();
 
 private:
@@ -148,6 +149,21 @@ void TestExprParser::errors_data()
     addRow("operand missing at end", "1 +", 4008, "表达式错误: 此处 '1 +' 有语法错误。");
     addRow("empty text", "", 4008, "表达式错误: 此处 '' 有语法错误。");
     addRow("keyword as operand", "AND", 4008, "表达式错误: 此处 'AND' 有语法错误。");
+
+    // Long source text is quoted shortened to 80 code units and "…".
+    const QString sum = QStringLiteral("1+").repeated(100000);
+    addRow("long text at end", sum, 4008,
+           QStringLiteral("表达式错误: 此处 '%1…' 有语法错误。").arg(sum.left(80)));
+    addRow("long text unclosed", "(" + sum + "1", 4006,
+           QStringLiteral("表达式错误: 此处 \"'(%1…'\" 应为 ')'。").arg(sum.left(79)));
+    const QString name = QString(81, QLatin1Char('x'));
+    addRow("long name", name + " 1", 4008,
+           QStringLiteral("表达式错误: 此处 '%1…' 有语法错误。").arg(name.left(80)));
+    addRow("long name of 80", name.left(80) + " 1", 4008,
+           QStringLiteral("表达式错误: 此处 '%1' 有语法错误。").arg(name.left(80)));
+    const QString literal = QStringLiteral("1.").repeated(50000);
+    addRow("long bad literal", literal, 0,
+           QStringLiteral("'%1…' is not a valid floating point value").arg(literal.left(80)));
 
     const QString mismatch = QStringLiteral("表达式错误: 类型不匹配。");
     addRow("string plus integer", "'a' + 1", 4009, mismatch);
@@ -309,6 +325,12 @@ void TestExprParser::longChainsNeedNoDeepRecursion_data()
     QTest::newRow("NOT terms") << "not false"
                                << " and "
                                << "True";
+    // Terms that are no constants stay in the tree.
+    QTest::newRow("sum of calls") << "len('a')"
+                                  << "+" << QString::number(n);
+    QTest::newRow("OR of comparisons") << "len('')=1"
+                                       << " or "
+                                       << "False";
 }
 
 void TestExprParser::longChainsNeedNoDeepRecursion()
@@ -354,6 +376,23 @@ void TestExprParser::failedEvaluationLeavesNoResult()
     QVERIFY(m_parser.Result().isNone());
     QCOMPARE(m_parser.ResultText(), QString());
     QVERIFY(m_parser.hasTree());
+}
+
+void TestExprParser::constantTermsAreFoldedWhenParsed()
+{
+    // An operator on numeric or boolean constants that cannot fail leaves one node, so a
+    // long sum of numbers takes little memory; faults still belong to Evaluate.
+    m_parser.Parse(QStringLiteral("1 + 2*3 - 8/4 = 5 and not (2.5 > 3 or false)"));
+    QCOMPARE(m_parser.nodes().count(), 1);
+    m_parser.Evaluate();
+    QCOMPARE(m_parser.ResultText(), QStringLiteral("True"));
+    for (const char *faulty : {"1 + 1/0", "1e308 * 10 + 1", "(0/0.0) = 1"}) {
+        m_parser.Parse(QString::fromLatin1(faulty));
+        QVERIFY(m_parser.nodes().count() > 1);
+        QVERIFY_THROWS_EXCEPTION(EExprMathError, m_parser.Evaluate());
+    }
+    m_parser.Parse(QStringLiteral("'a' + 'b'")); // string text counts toward the bounds
+    QCOMPARE(m_parser.nodes().count(), 3);
 }
 
 void TestExprParser::parserWithScannerOfItsOwn()

@@ -204,6 +204,16 @@ void TestExprScanner::tokenTextQuotesTheTokenOrTheWholeText_data()
     QTest::newRow("string with its quotes") << "1 'a''b'" << 2 << "''a''b''";
     QTest::newRow("at the end: whole text") << "  foo  + 1 " << 4 << "'  foo  + 1 '";
     QTest::newRow("empty text") << "" << 1 << "''";
+    // At most 80 code units, then "…"; a surrogate pair is never cut in half.
+    const QString a79(79, QLatin1Char('a'));
+    QTest::newRow("80 kept") << a79 + "b" << 1 << "'" + a79 + "b'";
+    QTest::newRow("81 cut") << a79 + "bc" << 1 << "'" + a79 + "b…'";
+    QTest::newRow("whole text cut") << "1 +" + QString(100, QLatin1Char(' ')) << 3
+                                    << "'1 +" + QString(77, QLatin1Char(' ')) + "…'";
+    QTest::newRow("pair not cut") << "'" + QString(78, QLatin1Char('x')) + "\U0001F600y'" << 2
+                                  << "''" + QString(78, QLatin1Char('x')) + "…'";
+    QTest::newRow("pair kept whole") << "'" + QString(77, QLatin1Char('x')) + "\U0001F600y'" << 2
+                                     << "''" + QString(77, QLatin1Char('x')) + "\U0001F600…'";
 }
 
 void TestExprScanner::tokenTextQuotesTheTokenOrTheWholeText()
