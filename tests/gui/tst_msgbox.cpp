@@ -3,14 +3,20 @@
 #include "TestEnvironment.h"
 #include "gui/GuiFonts.h"
 #include "gui/MsgBox.h"
+#include "gui/Translations.h"
 
+#include <QDataStream>
+#include <QFile>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 
 #include <functional>
 
@@ -62,6 +68,49 @@ void pressKey(TMessageForm *form, Qt::Key key)
     QTest::keyClick(target, key);
 }
 
+// Writes a Qt translation file with one message, in the layout lrelease writes: the magic
+// number, then a block of (hash, offset) pairs and a block of messages.
+void writeTranslation(const QString &path, const QByteArray &context, const QByteArray &source,
+                      const QString &translation)
+{
+    quint32 hash = 0;
+    for (const char c : source) {
+        hash = (hash << 4) + static_cast<uchar>(c);
+        const quint32 high = hash & 0xf0000000u;
+        if (high != 0)
+            hash ^= high >> 24;
+        hash &= ~high;
+    }
+    if (hash == 0)
+        hash = 1;
+
+    QByteArray message;
+    QDataStream m(&message, QIODevice::WriteOnly); // big-endian
+    m << quint8(3) << quint32(translation.size() * 2);
+    for (const QChar c : translation)
+        m << quint16(c.unicode());
+    m << quint8(6) << quint32(source.size());
+    m.writeRawData(source.constData(), static_cast<int>(source.size()));
+    m << quint8(7) << quint32(context.size());
+    m.writeRawData(context.constData(), static_cast<int>(context.size()));
+    m << quint8(1);
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QDataStream out(&file);
+    const uchar magic[] = {0x3c, 0xb8, 0x64, 0x18, 0xca, 0xef, 0x9c, 0x95,
+                           0xcd, 0x21, 0x1c, 0xbf, 0x60, 0xa1, 0xbd, 0xdd};
+    out.writeRawData(reinterpret_cast<const char *>(magic), sizeof magic);
+    out << quint8(0x42) << quint32(8) << hash << quint32(0);
+    out << quint8(0x69) << quint32(message.size());
+    out.writeRawData(message.constData(), static_cast<int>(message.size()));
+}
+
+QString cancelText()
+{
+    return QCoreApplication::translate("QPlatformTheme", "Cancel");
+}
+
 } // namespace
 
 class TestMsgBox : public QObject
@@ -86,6 +135,9 @@ private slots:
     void results();
     void helpLeavesTheBoxOpen();
     void placement();
+    void qtTranslationsFromAFolder();
+    void qtTranslationsOfTheSystem_data();
+    void qtTranslationsOfTheSystem();
 };
 
 void TestMsgBox::initTestCase()
@@ -455,6 +507,48 @@ void TestMsgBox::placement()
             new TMessageForm(&owner, "要保存修改吗？", MsgKind::Confirmation, MsgButton::Ok, 0);
     QCOMPARE(shownAt, probe->centredPosition(&owner));
     delete probe;
+}
+
+void TestMsgBox::qtTranslationsFromAFolder()
+{
+    QTemporaryDir dir;
+    writeTranslation(dir.filePath("qtbase_zh_CN.qm"), "QPlatformTheme", "Cancel",
+                     QStringLiteral("取消（测试）"));
+    auto &app = *QCoreApplication::instance();
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+
+    QVERIFY(installQtTranslations(app, chinese, dir.path()));
+    QCOMPARE(cancelText(), QStringLiteral("取消（测试）"));
+    // A second call replaces the first; no translation leaves Qt's English.
+    QVERIFY(installQtTranslations(app, chinese, dir.path()));
+    QCOMPARE(app.findChildren<QTranslator *>().size(), 1);
+    QVERIFY(!installQtTranslations(app, QLocale(QLocale::Swahili, QLocale::Kenya), dir.path()));
+    QCOMPARE(cancelText(), QStringLiteral("Cancel"));
+    QVERIFY(app.findChildren<QTranslator *>().isEmpty());
+    // The program's own captions are not Qt's and stay as they are.
+    QCOMPARE(msgButtonCaption(MsgButton::Cancel), QStringLiteral("取消"));
+}
+
+void TestMsgBox::qtTranslationsOfTheSystem_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("cancel");
+
+    QTest::newRow("zh_CN") << QLocale(QLocale::Chinese, QLocale::China) << "取消";
+    QTest::newRow("no translation") << QLocale(QLocale::Swahili, QLocale::Kenya) << "Cancel";
+}
+
+void TestMsgBox::qtTranslationsOfTheSystem()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, cancel);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    const bool translated = cancel != QLatin1String("Cancel");
+    if (translated && !QFile::exists(folder + QStringLiteral("/qtbase_zh_CN.qm")))
+        QSKIP("Qt's translations are not installed (package qt6-translations-l10n)");
+    QCOMPARE(installQtTranslations(*QCoreApplication::instance(), locale), translated);
+    QCOMPARE(cancelText(), cancel);
+    installQtTranslations(*QCoreApplication::instance(), QLocale::c());
 }
 
 NOTAVO_TEST_GUI_MAIN(TestMsgBox)
