@@ -42,7 +42,7 @@ void TLayer::SetBorderWidth(int width)
     if (width == m_borderWidth)
         return;
     m_borderWidth = width;
-    realignChildren();
+    AlignChildren();
     update();
 }
 
@@ -66,7 +66,7 @@ void TLayer::SetLayerIndex(int index)
     update();
 }
 
-void TLayer::realignChildren()
+void TLayer::AlignChildren()
 {
     const QRect area =
             rect().adjusted(m_borderWidth, m_borderWidth, -m_borderWidth, -m_borderWidth);
@@ -84,7 +84,7 @@ bool TLayer::event(QEvent *event)
     // A child is polished just before it is first shown, and the layer is shown whenever
     // it becomes active; both are the moments a newly placed editor needs its size.
     if (event->type() == QEvent::ChildPolished || event->type() == QEvent::Show)
-        realignChildren();
+        AlignChildren();
     return QWidget::event(event);
 }
 
@@ -97,7 +97,7 @@ void TLayer::paintEvent(QPaintEvent *)
 void TLayer::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    realignChildren();
+    AlignChildren();
     if (!m_destroying)
         update();
 }

@@ -30,6 +30,10 @@ public:
     // Moves the layer to that position; the layers between shift by one. Throws EListError
     // for a position outside the container.
     void SetLayerIndex(int index);
+    // Lays the child widgets out over the client area shrunk by BorderWidth. Runs by itself
+    // on resizing and showing; a child made while the layer is already on screen calls it,
+    // or Qt would show the child at its preferred size.
+    void AlignChildren();
 
 protected:
     bool event(QEvent *event) override;
@@ -39,8 +43,6 @@ protected:
 
 private:
     friend class TLayerList;
-    // Lays the child widgets out over the client area shrunk by BorderWidth.
-    void realignChildren();
 
     TLayerList *m_layerList = nullptr;
     int m_borderWidth = 0;

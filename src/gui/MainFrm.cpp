@@ -39,6 +39,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -60,6 +61,7 @@ const QString DefaultPageName = QStringLiteral("默认页");
 const QString NewPageBaseName = QStringLiteral("新建页");
 constexpr int DefaultWidth = 560;
 constexpr int DefaultHeight = 430;
+constexpr int BalloonMilliseconds = 5000;
 
 // Stored colours are 0x00BBGGRR; values with the top byte FF name system colours, of which
 // the window background (-16777211) is the one the settings use.
@@ -144,6 +146,8 @@ TMainForm::~TMainForm()
     // The pages go while this window is still whole: their destruction moves the focus and
     // sends events that this window handles.
     delete takeCentralWidget();
+    m_trayIcon->setContextMenu(nullptr);
+    delete m_trayMenu;
     qApp->removeEventFilter(this);
     disconnect(qApp, nullptr, this, nullptr);
     disconnect(QGuiApplication::clipboard(), nullptr, this, nullptr);
@@ -335,7 +339,9 @@ void TMainForm::createMenus()
 
 void TMainForm::createTrayIcon()
 {
-    m_trayMenu = new QMenu(this);
+    // Not a child of this window: the window is disabled while it is hidden, and the tray
+    // menu must open in every state.
+    m_trayMenu = new QMenu;
     m_trayMenu->setObjectName(QStringLiteral("TrayPopupMenu"));
     for (const char *name :
          {"NotepadAction", "CalcAction", "InfoCardAction", "DatewheelAction", "GameAction"})
@@ -378,11 +384,13 @@ void TMainForm::HideToTray()
     hide();
     setEnabled(false);
     SaveModifiedPages();
-    if (m_config.PromptMinToTray) {
-        // Once per installation: the cleared flag reaches Config.ini at the next write.
+    if (m_config.PromptMinToTray && m_trayIcon->isVisible() &&
+        QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages()) {
+        // Once per installation, and only once it could be shown: the cleared flag reaches
+        // Config.ini at the next write. Five seconds, as desktop notifications stay.
         m_trayIcon->showMessage(QStringLiteral("提示"),
                                 QStringLiteral("点击此处图标即可再次打开 Notavo 窗口。"),
-                                QSystemTrayIcon::Information, 10);
+                                QSystemTrayIcon::Information, BalloonMilliseconds);
         m_config.PromptMinToTray = false;
     }
 }
@@ -536,12 +544,16 @@ void TMainForm::setStayOnTop(bool on)
     m_config.StayOnTop = on;
     if (bool(windowFlags() & Qt::WindowStaysOnTopHint) == on)
         return;
-    const bool wasVisible = isVisible();
-    const QRect g = geometry();
-    setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    setGeometry(g);
-    if (wasVisible)
-        show();
+    const Qt::WindowFlags flags = on ? windowFlags() | Qt::WindowStaysOnTopHint
+                                     : windowFlags() & ~Qt::WindowStaysOnTopHint;
+    if (QWindow *window = windowHandle()) {
+        // Changed on the living window: setWindowFlags would recreate it, and the window
+        // manager would place the new one a title bar lower.
+        overrideWindowFlags(flags);
+        window->setFlags(flags);
+    } else {
+        setWindowFlags(flags);
+    }
 }
 
 // ---------------------------------------------------------------- editor look
@@ -617,8 +629,7 @@ void TMainForm::connectEditor(TPadMemo *editor)
     connect(editor, &QPlainTextEdit::undoAvailable, this, &TMainForm::updateEditActions);
     connect(editor, &QPlainTextEdit::copyAvailable, this, &TMainForm::updateEditActions);
     connect(editor, &QPlainTextEdit::textChanged, this, &TMainForm::updateEditActions);
-    editor->installEventFilter(this);
-    editor->viewport()->installEventFilter(this);
+    // The window's event filter is on the application and sees the editor's events already.
 }
 
 // ---------------------------------------------------------------- pages
@@ -666,6 +677,7 @@ TPadMemo *TMainForm::createEditor(TLayer *layer, const QString &text)
     editor->document()->setModified(false);
     editor->UpdateMargins();
     connectEditor(editor);
+    layer->AlignChildren();
     if (layer->isVisible())
         editor->show();
     return editor;
@@ -867,9 +879,15 @@ void TMainForm::selectPage(int index)
 
 void TMainForm::onTabClick()
 {
-    m_layerList->SetActiveLayerIndex(m_tabSet->TabIndex());
-    if (TPadMemo *editor = ActiveEditor())
+    const int index = m_tabSet->TabIndex();
+    // The page's editor exists before its layer shows, so the layer hands it the focus;
+    // the keyboard always types into the page on screen, never into the one left behind.
+    TPadMemo *editor = index >= 0 && index < PageCount() ? EditorAt(index) : nullptr;
+    m_layerList->SetActiveLayerIndex(index);
+    if (editor) {
         editor->UpdateMargins();
+        editor->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void TMainForm::onTabDblClick()
@@ -1039,7 +1057,9 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
             event->accept();
             return true;
         }
-        handleAltKey(key->key());
+        // Consumed: on X11 the editor would otherwise type the key's character.
+        if (handleAltKey(key->key()))
+            return true;
         break;
     }
     case QEvent::DragEnter:

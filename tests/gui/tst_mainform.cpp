@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QLoggingCategory>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
@@ -22,6 +23,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 using namespace notavo;
@@ -101,6 +103,9 @@ private Q_SLOTS:
     void altKeys_data();
     void altKeys();
     void ctrlTabWhileEditorTakesTab();
+    void keysTypeIntoTheShownPage();
+    void pageMenuOpensOnce();
+    void editorsFillTheirPage();
     void doubleClickRules_data();
     void doubleClickRules();
     void tabMoveSurvivesRestart();
@@ -391,14 +396,101 @@ void TestMainForm::altKeys()
         form().CreatePage(form().NewPageName());
     form().TabSet()->SetTabIndex(from);
     form().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form()));
-    form().ActiveEditor()->setFocus();
-    QTest::keyClick(form().ActiveEditor(), Qt::Key(key), Qt::AltModifier);
+    form().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form()));
+    QCOMPARE(QApplication::focusWidget(), form().EditorAt(from));
+    // Through the window, as the keyboard delivers it: one press, one step.
+    QTest::keyClick(form().windowHandle(), Qt::Key(key), Qt::AltModifier);
     QCOMPARE(form().CurrentPage(), to);
     QCOMPARE(form().LayerList()->ActiveLayerIndex(), to);
+    QCOMPARE(QApplication::focusWidget(), form().EditorAt(to));
+    // The key is consumed: no page got its character.
+    for (int i = 0; i < form().PageCount(); ++i)
+        QVERIFY2(form().EditorAt(i)->toPlainText().isEmpty(), qPrintable(QString::number(i)));
     // With Ctrl as well, the page keys do nothing here.
-    QTest::keyClick(form().ActiveEditor(), Qt::Key_Home, Qt::AltModifier | Qt::ControlModifier);
+    QTest::keyClick(form().windowHandle(), Qt::Key_Home, Qt::AltModifier | Qt::ControlModifier);
     QCOMPARE(form().CurrentPage(), to);
+}
+
+void TestMainForm::keysTypeIntoTheShownPage()
+{
+    cleanup();
+    resetHome();
+    for (int n = 0; n < 3; ++n)
+        writeFile(dataDir() + QStringLiteral("p%1.txt").arg(n),
+                  textcodec::encode(QStringLiteral("%1\r\nP%1\r\n\r\nold %1\r\n").arg(n),
+                                    FileEncoding));
+    start();
+    form().show();
+    form().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form()));
+    // Each way to a page not shown yet in this run; then select all and type.
+    const auto typeOver = [this](const QString &text) {
+        QTest::keyClick(form().windowHandle(), Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : text)
+            QTest::keyClick(form().windowHandle(), c.toLatin1());
+    };
+    QTest::keyClick(form().windowHandle(), Qt::Key_Tab, Qt::ControlModifier);
+    typeOver(QStringLiteral("one"));
+    QTest::keyClick(form().windowHandle(), Qt::Key_End, Qt::AltModifier);
+    typeOver(QStringLiteral("two"));
+    QCOMPARE(form().EditorAt(0)->toPlainText(), QStringLiteral("old 0\n"));
+    QCOMPARE(form().EditorAt(1)->toPlainText(), QStringLiteral("one"));
+    QCOMPARE(form().EditorAt(2)->toPlainText(), QStringLiteral("two"));
+}
+
+void TestMainForm::editorsFillTheirPage()
+{
+    writeFile(dataDir() + QStringLiteral("p1.txt"),
+              textcodec::encode(QStringLiteral("1\r\nP1\r\n\r\n"), FileEncoding));
+    restart();
+    form().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form()));
+    const auto fills = [this](int page) {
+        QTest::qWait(0);
+        const TPadMemo *editor = form().EditorAt(page);
+        const QRect area = editor->parentWidget()->rect();
+        return editor->isVisible() && editor->geometry() == area && area.width() > 300;
+    };
+    form().TabSet()->SetTabIndex(1); // first shown in this run
+    QVERIFY(fills(1));
+    form().action(QStringLiteral("NewPageAction"))->trigger();
+    QVERIFY(fills(2));
+    form().ActiveEditor()->clear();
+    form().action(QStringLiteral("DeletePageAction"))->trigger();
+    form().TabSet()->SetTabIndex(0);
+    QVERIFY(fills(0));
+}
+
+void TestMainForm::pageMenuOpensOnce()
+{
+    form().CreatePage(QStringLiteral("b"));
+    form().show();
+    form().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form()));
+    int shown = 0;
+    const auto count = [&shown](QObject *, QEvent *e) {
+        if (e->type() == QEvent::Show)
+            ++shown;
+    };
+    struct Spy : QObject
+    {
+        std::function<void(QObject *, QEvent *)> f;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (qobject_cast<QMenu *>(o))
+                f(o, e);
+            return false;
+        }
+    } spy;
+    spy.f = count;
+    qApp->installEventFilter(&spy);
+    QTest::keyClick(form().windowHandle(), Qt::Key_D, Qt::AltModifier);
+    qApp->removeEventFilter(&spy);
+    QCOMPARE(shown, 1);
+    QVERIFY(form().ActiveEditor()->toPlainText().isEmpty());
+    if (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
 }
 
 void TestMainForm::ctrlTabWhileEditorTakesTab()
@@ -531,12 +623,14 @@ void TestMainForm::hideSavesAndShowsBalloonOnce()
     QVERIFY(!form().isEnabled());
     QCOMPARE(m_store->GetPage(0).Content, QStringLiteral("line one\r\nline two\r\n"));
     QVERIFY(!form().ActiveEditor()->document()->isModified());
-    QVERIFY(!m_config->PromptMinToTray);
+    // The flag is cleared only once the balloon could show: not without a tray (offscreen).
+    const bool tray = QSystemTrayIcon::isSystemTrayAvailable();
+    QCOMPARE(m_config->PromptMinToTray, !tray);
     form().ActivateWindow();
     QVERIFY(form().isVisible());
     QVERIFY(form().isEnabled());
-    restart(); // the flag stays cleared across restarts
-    QVERIFY(!m_config->PromptMinToTray);
+    restart(); // the flag is kept across restarts
+    QCOMPARE(m_config->PromptMinToTray, !tray);
     form().show();
     // Esc hides as well.
     QVERIFY(QTest::qWaitForWindowExposed(&form()));
