@@ -87,7 +87,20 @@ if [[ ${1:-} == --inside ]]; then
     wait "$app_pid" 2>/dev/null || true
     app_pid=""
 
-    # 2. A confirmation over its owner; Esc answers No (7).
+    # 2. Six hundred pages: the page menu keeps to the screen and scrolls; it opens at the
+    #    current (first) page, and Up goes round to the last one.
+    start tabs-many
+    win=$(find_window '^Notavo 六百页$')
+    [[ -n $win ]] || { echo "FAIL: the 600-page strip did not appear" >&2; exit 1; }
+    xdotool mousemove --window "$win" 12 10 click 1
+    sleep 0.3
+    snap root tabstrip-pagemenu-600.png
+    xdotool key Up
+    snap root tabstrip-pagemenu-600-end.png
+    xdotool key Return
+    finish "page=599"
+
+    # 3. A confirmation over its owner; Esc answers No (7).
     start msgbox
     win=$(find_window '^确认$')
     [[ -n $win ]] || { echo "FAIL: the confirmation box did not appear" >&2; exit 1; }
@@ -96,7 +109,7 @@ if [[ ${1:-} == --inside ]]; then
     xdotool windowactivate --sync "$win" key Escape
     finish "result=7"
 
-    # 3. A long information text wraps at half the screen width; Enter answers OK (1).
+    # 4. A long information text wraps at half the screen width; Enter answers OK (1).
     start msgbox-long
     win=$(find_window '^提示$')
     [[ -n $win ]] || { echo "FAIL: the information box did not appear" >&2; exit 1; }
@@ -109,7 +122,22 @@ if [[ ${1:-} == --inside ]]; then
     xdotool windowactivate --sync "$win" key Return
     finish "result=1"
 
-    # 4. The rename dialog: a new title typed and confirmed with Enter.
+    # 5. A quick-calculation error quoting a 5,000-character line: the expression breaks
+    #    across lines instead of widening the box, and the text scrolls inside it.
+    start msgbox-word
+    win=$(find_window '^提示$')
+    [[ -n $win ]] || { echo "FAIL: the error box did not appear" >&2; exit 1; }
+    snap "$win" msgbox-word.png
+    geometry=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
+    read -r width height <<<"$geometry"
+    if ((width > 1024 / 2 + 120 || height > 768)); then
+        echo "FAIL: the error box is ${width}x${height} pixels" >&2
+        exit 1
+    fi
+    xdotool windowactivate --sync "$win" key Return
+    finish "result=1"
+
+    # 6. The rename dialog: a new title typed and confirmed with Enter.
     start input
     win=$(find_window '^修改页面标题$')
     [[ -n $win ]] || { echo "FAIL: the rename dialog did not appear" >&2; exit 1; }

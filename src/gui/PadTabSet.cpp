@@ -257,6 +257,11 @@ void TPickButton::popupPageMenu()
 {
     rebuildPageMenu();
     m_pageMenu->popup(mapToGlobal(QPoint(0, height())));
+    // The menu opens scrolled to the current page, which the keys then move from.
+    const QList<QAction *> actions = m_pageMenu->actions();
+    const int current = m_tabSet->TabIndex();
+    if (current >= 0 && current < actions.size())
+        m_pageMenu->setActiveAction(actions.at(current));
 }
 
 void TPickButton::setHover(bool hover)

@@ -2,8 +2,11 @@
 // pictures of them and drive them with xdotool.
 //
 //   notavo_gui_showcase tabs          a small notes window: tab strip over the page editors
+//   notavo_gui_showcase tabs-many     a tab strip of 600 pages; prints "page=<n>" when one is
+//                                     chosen, then ends
 //   notavo_gui_showcase msgbox        a confirmation box (是/否) over a window
 //   notavo_gui_showcase msgbox-long   an information box with a long text, no owner
+//   notavo_gui_showcase msgbox-word   a quick-calculation error quoting a 5,000-character line
 //   notavo_gui_showcase input         the rename dialog over a window
 //
 // The dialogs print "result=<n>" (and "value=<text>") on standard output when they close.
@@ -101,12 +104,42 @@ int showTabs()
     return QApplication::exec();
 }
 
-int showMessage(bool longText)
+int showManyTabs()
+{
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Notavo 六百页"));
+    window.setFont(notesWindowFont());
+    window.resize(420, 25);
+    auto *tabs = new TPadTabSet(&window);
+    tabs->resize(420, 25);
+    QStringList captions;
+    for (int i = 1; i <= 600; ++i) {
+        captions << (i % 3 == 0
+                             ? QStringLiteral("页%1 很长的页面标题，长到页面菜单里要截短才放得下")
+                             : QStringLiteral("页%1"))
+                            .arg(i);
+    }
+    tabs->SetTabs(captions);
+    QObject::connect(tabs, &TCustomPadTabSet::OnClick, tabs, [tabs] {
+        print(QStringLiteral("page=%1").arg(tabs->TabIndex()));
+        QApplication::quit();
+    });
+    window.show();
+    return QApplication::exec();
+}
+
+enum class MessageText { Confirmation, Long, LongWord };
+
+int showMessage(MessageText which)
 {
     // Wait for the event loop so the owner is mapped before the box centres on it.
-    QTimer::singleShot(200, [longText] {
+    QTimer::singleShot(200, [which] {
         int result;
-        if (longText) {
+        if (which == MessageText::LongWord) {
+            const QString line = QStringLiteral("(1+2)*").repeated(833) + QStringLiteral("(3");
+            result = MsgBox(nullptr, QStringLiteral("表达式错误: 此处 '%1' 有语法错误。").arg(line),
+                            MsgKind::Information, MsgButton::Ok);
+        } else if (which == MessageText::Long) {
             const QString text = QStringLiteral(
                     "备份已完成。以下页面文件在复制时被跳过，因为它们正在被其他程序使用，"
                     "或者您没有读取它们的权限：工作计划、读书笔记、会议纪要。请关闭正在使用"
@@ -147,12 +180,17 @@ int main(int argc, char **argv)
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (mode == QLatin1String("tabs"))
         return showTabs();
+    if (mode == QLatin1String("tabs-many"))
+        return showManyTabs();
     if (mode == QLatin1String("msgbox"))
-        return showMessage(false);
+        return showMessage(MessageText::Confirmation);
     if (mode == QLatin1String("msgbox-long"))
-        return showMessage(true);
+        return showMessage(MessageText::Long);
+    if (mode == QLatin1String("msgbox-word"))
+        return showMessage(MessageText::LongWord);
     if (mode == QLatin1String("input"))
         return showInput();
-    std::fprintf(stderr, "usage: %s tabs|msgbox|msgbox-long|input\n", argv[0]);
+    std::fprintf(stderr, "usage: %s tabs|tabs-many|msgbox|msgbox-long|msgbox-word|input\n",
+                 argv[0]);
     return 2;
 }

@@ -841,6 +841,12 @@ void TestPadTabSet::pageMenuReachesEveryPage()
     // pointer does the same) and chosen there.
     const QList<QAction *> actions = menu->actions();
     QCOMPARE(actions.size(), pages);
+    // The menu opens at the current page (the last one), and the keys go round from there.
+    QCOMPARE(menu->activeAction(), actions.last());
+    QVERIFY(menu->rect().contains(menu->actionGeometry(actions.last())));
+    QTest::keyClick(menu, Qt::Key_Down);
+    QCOMPARE(menu->activeAction(), actions.first());
+    QVERIFY(menu->rect().contains(menu->actionGeometry(actions.first())));
     for (QAction *action : actions) {
         menu->setActiveAction(action);
         const QRect item = menu->actionGeometry(action);
