@@ -4,6 +4,7 @@
 //   QT_QPA_PLATFORM=offscreen build/bench/gui/bench_gui
 // The figures measured on the development machine are in docs/gui.md.
 #include "gui/GuiFonts.h"
+#include "gui/MsgBox.h"
 #include "gui/PadMemo.h"
 #include "gui/PadTabSet.h"
 
@@ -79,6 +80,24 @@ void BM_OpenLongLine(benchmark::State &state)
 }
 BENCHMARK(BM_OpenLongLine)
         ->ArgsProduct({{100'000, 1'000'000, 10'000'000}, {1, 0}})
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+
+// A message box quoting one word of that many characters (a quick-calculation error on a
+// long line): building the box and painting it once.
+void BM_MessageBoxLongWord(benchmark::State &state)
+{
+    const QString text =
+            QStringLiteral("表达式错误: 此处 '%1' 有语法错误。").arg(longCaption(state.range(0)));
+    for (auto _ : state) {
+        TMessageForm form(nullptr, text, MsgKind::Information, MsgButton::Ok, 0);
+        benchmark::DoNotOptimize(form.grab());
+    }
+}
+BENCHMARK(BM_MessageBoxLongWord)
+        ->Arg(5'000)
+        ->Arg(100'000)
+        ->Arg(1'000'000)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
 

@@ -7,20 +7,22 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTextLayout>
 #include <QTextOption>
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
+#include <memory>
 
 namespace notavo {
 
@@ -76,21 +78,44 @@ int mulDiv(int a, int b, int c)
     return static_cast<int>(std::lround(static_cast<double>(a) * b / c));
 }
 
-// How the text of a box is laid out: its size, and whether words too long for a line are
-// broken (paths, a long expression quoted in an error message).
+constexpr int kTextFlags = Qt::TextWordWrap | Qt::TextExpandTabs;
+// Past this many characters a text whose words do not fit is broken anywhere, not first
+// between words: looking for a word boundary again on every line of one huge word takes
+// time that grows with the square of its length.
+constexpr qsizetype kBreakAnywhereLength = 10000;
+
+// How the text of a box is laid out: its size, and for a text with words too long for a
+// line (paths, a long expression quoted in an error message) the lines it is broken into.
 struct MessageLayout
 {
     QSize size;
-    bool breakWords = false;
+    std::shared_ptr<QTextLayout> brokenLines;
 };
 
-constexpr int kTextFlags = Qt::TextWordWrap | Qt::TextExpandTabs;
-
-QTextOption wordBreakingOption(Qt::Alignment alignment)
+std::shared_ptr<QTextLayout> breakIntoLines(const QString &text, const QFont &font, int wrapWidth)
 {
-    QTextOption option(alignment);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    return option;
+    // Line breaks as the painter's text drawing takes them: CR LF, CR or LF.
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QChar(QChar::LineSeparator));
+    lines.replace(QLatin1Char('\r'), QChar(QChar::LineSeparator));
+    lines.replace(QLatin1Char('\n'), QChar(QChar::LineSeparator));
+    auto layout = std::make_shared<QTextLayout>(lines, font);
+    QTextOption option(Qt::AlignLeading);
+    option.setTextDirection(QGuiApplication::layoutDirection());
+    option.setWrapMode(text.size() > kBreakAnywhereLength
+                               ? QTextOption::WrapAnywhere
+                               : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout->setTextOption(option);
+    layout->beginLayout();
+    qreal y = 0;
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLeadingIncluded(true);
+        line.setLineWidth(wrapWidth);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout->endLayout();
+    return layout;
 }
 
 // Text wraps between words at wrapWidth; only when a word is wider than that is it broken
@@ -101,17 +126,12 @@ MessageLayout layOutMessage(const QString &text, const QFont &font, int wrapWidt
     const QRect wrapped =
             metrics.boundingRect(QRect(0, 0, wrapWidth, 0), kTextFlags | Qt::AlignLeft, text);
     if (wrapped.width() <= wrapWidth)
-        return {wrapped.size(), false};
-    // Font metrics take no text option; a painter on an image of the screen's resolution
-    // measures the same way the box's painter draws.
-    QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&scratch);
-    painter.setFont(font);
-    const QRectF broken = painter.boundingRect(QRectF(0, 0, wrapWidth, 0), text,
-                                               wordBreakingOption(Qt::AlignLeft));
-    return {QSize(std::min(static_cast<int>(std::ceil(broken.width())), wrapWidth),
-                  static_cast<int>(std::ceil(broken.height()))),
-            true};
+        return {wrapped.size(), nullptr};
+    auto layout = breakIntoLines(text, font, wrapWidth);
+    const QRectF bounds = layout->boundingRect();
+    return {QSize(std::min(static_cast<int>(std::ceil(bounds.width())), wrapWidth),
+                  static_cast<int>(std::ceil(bounds.height()))),
+            layout};
 }
 
 // The text of the box, drawn the way it was measured, so it wraps where the measurement
@@ -119,30 +139,32 @@ MessageLayout layOutMessage(const QString &text, const QFont &font, int wrapWidt
 class MessageText : public QWidget
 {
 public:
-    MessageText(const QString &text, bool breakWords, QWidget *parent)
+    MessageText(const QString &text, std::shared_ptr<QTextLayout> brokenLines, QWidget *parent)
         : QWidget(parent)
         , m_text(text)
-        , m_breakWords(breakWords)
+        , m_brokenLines(std::move(brokenLines))
     {
         setObjectName(QStringLiteral("Message"));
         setAccessibleName(text);
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
         QPainter painter(this);
         painter.setPen(palette().color(QPalette::WindowText));
-        const Qt::Alignment alignment = Qt::AlignVCenter | Qt::AlignLeading;
-        if (m_breakWords)
-            painter.drawText(QRectF(rect()), m_text, wordBreakingOption(alignment));
-        else
-            painter.drawText(rect(), kTextFlags | alignment, m_text);
+        if (!m_brokenLines) {
+            painter.drawText(rect(), kTextFlags | Qt::AlignVCenter | Qt::AlignLeading, m_text);
+            return;
+        }
+        // Laid out once; only the lines in the exposed part are drawn (a long text scrolls).
+        const qreal top = (height() - m_brokenLines->boundingRect().height()) / 2;
+        m_brokenLines->draw(&painter, QPointF(0, std::max(top, 0.0)), {}, QRectF(event->rect()));
     }
 
 private:
     QString m_text;
-    bool m_breakWords;
+    std::shared_ptr<QTextLayout> m_brokenLines;
 };
 
 QStyle::StandardPixmap iconFor(MsgKind kind)
@@ -259,7 +281,7 @@ TMessageForm::TMessageForm(QWidget *owner, const QString &text, MsgKind kind, Ms
                 style()->standardIcon(iconFor(kind), nullptr, this).pixmap(kIconSize, kIconSize));
         place(m_icon, horzMargin, vertMargin, kIconSize, kIconSize);
     }
-    m_text = new MessageText(text, textLayout.breakWords, this);
+    m_text = new MessageText(text, textLayout.brokenLines, this);
     if (scrolls) {
         auto *area = new QScrollArea(this);
         area->setObjectName(QStringLiteral("MessageScroller"));

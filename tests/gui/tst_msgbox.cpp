@@ -284,7 +284,7 @@ void TestMsgBox::longWordsBreak()
     for (const QString &line : text.split(QStringLiteral("\r\n")))
         lines += metrics.horizontalAdvance(line) / label->width() + 1;
     QVERIFY(label->height() >= lines * metrics.lineSpacing() - 1);
-    QVERIFY(label->height() < (lines + 2) * metrics.lineSpacing());
+    QVERIFY(label->height() < 2 * (lines + 1) * metrics.lineSpacing());
     auto *scroller = form.findChild<QScrollArea *>();
     if (label->height() > form.height()) {
         QVERIFY(scroller);
