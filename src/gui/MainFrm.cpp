@@ -40,6 +40,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QWindow>
+#include <QWindowStateChangeEvent>
 
 #include <cstdio>
 
@@ -440,6 +441,20 @@ void TMainForm::closeEvent(QCloseEvent *event)
 void TMainForm::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        const auto *change = static_cast<QWindowStateChangeEvent *>(event);
+        const bool wasMaximized = change->oldState() & Qt::WindowMaximized;
+        if (!wasMaximized && isMaximized() && normalGeometry().isValid())
+            m_normalRect = normalGeometry();
+        if (wasMaximized && !isMaximized() && !isMinimized() && m_normalRect.isValid()) {
+            // A window mapped maximised gives the window manager no other size to return
+            // to: the normal rectangle comes from here.
+            QTimer::singleShot(0, this, [this] {
+                if (windowState() == Qt::WindowNoState && geometry() != m_normalRect)
+                    setGeometry(m_normalRect);
+            });
+        }
+    }
     if (event->type() == QEvent::WindowStateChange && isMinimized() && isVisible()) {
         // No minimised button is left behind: the window goes into the tray instead.
         QTimer::singleShot(0, this, [this] {
@@ -451,9 +466,22 @@ void TMainForm::changeEvent(QEvent *event)
     }
 }
 
+void TMainForm::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    rememberNormalRect();
+}
+
+void TMainForm::rememberNormalRect()
+{
+    if (isVisible() && windowState() == Qt::WindowNoState)
+        m_normalRect = geometry();
+}
+
 void TMainForm::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
+    rememberNormalRect();
     if (TPadMemo *editor = ActiveEditor())
         editor->UpdateMargins();
 }
@@ -462,8 +490,9 @@ void TMainForm::SaveNotesState()
 {
     SaveModifiedPages();
     m_config.WinMaximized = isMaximized();
-    if (!isMaximized() && !isMinimized()) {
-        const QRect g = geometry();
+    rememberNormalRect();
+    if (m_normalRect.isValid()) {
+        const QRect &g = m_normalRect;
         m_config.WinRect = TWinRect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
     }
     m_config.PageIndex = m_tabSet->TabIndex();
@@ -506,14 +535,15 @@ void TMainForm::RestoreBounds()
     setGeometry(work.left() + work.width() - DefaultWidth,
                 work.top() + work.height() - DefaultHeight, DefaultWidth, DefaultHeight);
     m_boundsFixPending = true;
-    if (m_config.WinMaximized) {
-        setWindowState(windowState() | Qt::WindowMaximized);
-        return;
-    }
-    setWindowState(windowState() & ~Qt::WindowMaximized);
     const TWinRect &r = m_config.WinRect;
     if (!r.isEmpty())
         setGeometry(r.Left, r.Top, r.width(), r.height());
+    // The rectangle the window returns to when it is no longer maximised.
+    m_normalRect = geometry();
+    if (m_config.WinMaximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    else
+        setWindowState(windowState() & ~Qt::WindowMaximized);
 }
 
 void TMainForm::ensureOnScreen()

@@ -84,6 +84,7 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -119,6 +120,7 @@ private:
     bool handleAltKey(int key);
     bool handleDrop(QEvent *event);
     void ensureOnScreen();
+    void rememberNormalRect();
     void showError(const QString &message);
     // Writes the modified pages' text to a recovery file and tells the user where it is;
     // true when there was nothing to keep.
@@ -139,6 +141,9 @@ private:
     QAction *m_trayShowItem = nullptr;
     QPointer<QWidget> m_editFocus;
     QPoint m_lastTabSetClick;
+    // Where the window is when neither maximised nor minimised: saved, and restored when a
+    // window that started maximised is un-maximised.
+    QRect m_normalRect;
     bool m_shutDown = false;
     bool m_allSaved = true;
     bool m_loadingPages = false;

@@ -126,6 +126,20 @@ viewable_windows() {
     echo "$n"
 }
 more_viewable_windows() { (($(viewable_windows "$1") > $2)); }
+viewable_ids() {
+    local w
+    for w in $(xdotool search --pid "$1" 2>/dev/null); do
+        viewable "$w" && echo "$w"
+    done
+}
+# new_viewable PID "IDS": a window of the process is viewable that was not among IDS.
+new_viewable() {
+    local w
+    for w in $(viewable_ids "$1"); do
+        grep -qxF "$w" <<<"$2" || return 0
+    done
+    return 1
+}
 
 last_tray_click=0
 click_tray_icon() {
