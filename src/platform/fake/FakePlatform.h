@@ -1,10 +1,14 @@
 #pragma once
 
+#include "platform/GlobalHotKeys.h"
 #include "platform/SessionEvents.h"
 #include "platform/Shell.h"
 #include "platform/SingleInstance.h"
 
 #include <QList>
+#include <QMap>
+#include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -65,6 +69,50 @@ class FakeSessionEvents final : public ISessionEvents
 public:
     using ISessionEvents::ISessionEvents;
     void endSession() { Q_EMIT sessionEnding(); }
+};
+
+// Global hotkeys: keeps what is registered and writes every call into a log
+// ("register 0 2 68" with its answer as " ok" or " taken", "unregister 0"). A combination
+// in taken is held by another program; press() acts like the user pressing a combination.
+class FakeGlobalHotKeys final : public IGlobalHotKeys
+{
+    Q_OBJECT
+
+public:
+    using Combination = QPair<int, int>; // modifier bits, key code
+    using IGlobalHotKeys::IGlobalHotKeys;
+
+    bool registerHotKey(int id, int modifiers, int keyCode) override
+    {
+        registered.remove(id);
+        const Combination wanted(modifiers & 0xF, keyCode);
+        const bool ok = !taken.contains(wanted) && !registered.values().contains(wanted);
+        if (ok)
+            registered.insert(id, wanted);
+        log.append(QStringLiteral("register %1 %2 %3 %4")
+                           .arg(id)
+                           .arg(modifiers)
+                           .arg(keyCode)
+                           .arg(ok ? QLatin1String("ok") : QLatin1String("taken")));
+        return ok;
+    }
+    void unregisterHotKey(int id) override
+    {
+        registered.remove(id);
+        log.append(QStringLiteral("unregister %1").arg(id));
+    }
+    void press(int modifiers, int keyCode)
+    {
+        const int id = registered.key(Combination(modifiers, keyCode), -1);
+        if (id >= 0)
+            Q_EMIT activated(id);
+    }
+    // An id the service reports without being asked for it (a stale or foreign one).
+    void report(int id) { Q_EMIT activated(id); }
+
+    QMap<int, Combination> registered;
+    QSet<Combination> taken;
+    QStringList log;
 };
 
 } // namespace notavo
