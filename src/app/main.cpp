@@ -9,6 +9,7 @@
 #include "gui/MsgBox.h"
 #include "gui/PadMemo.h"
 #include "gui/SessionEnd.h"
+#include "gui/Translations.h"
 #include "platform/linux/DesktopShell.h"
 #include "platform/linux/LocalSingleInstance.h"
 #include "platform/linux/SignalSessionEvents.h"
@@ -34,6 +35,8 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setDesktopFileName(QStringLiteral("Notavo"));
     installFontSubstitutes();
+    // Qt's own dialogs and menus (font, colour, the editor's menu) in the desktop's language.
+    installQtTranslations(app);
 
     // A second start brings the running copy to the front and ends before it touches any of
     // the running copy's files.

@@ -128,6 +128,9 @@ TMainForm::TMainForm(TDataManager &store, TAppConfigMgr &config, IShell &shell, 
     createMenus();
     createTrayIcon();
     setAcceptDrops(true);
+    m_normalRectTimer.setSingleShot(true);
+    m_normalRectTimer.setInterval(300);
+    connect(&m_normalRectTimer, &QTimer::timeout, this, &TMainForm::rememberNormalRect);
     qApp->installEventFilter(this);
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
             &TMainForm::updateEditActions);
@@ -444,9 +447,10 @@ void TMainForm::changeEvent(QEvent *event)
     if (event->type() == QEvent::WindowStateChange) {
         const auto *change = static_cast<QWindowStateChangeEvent *>(event);
         const bool wasMaximized = change->oldState() & Qt::WindowMaximized;
-        if (!wasMaximized && isMaximized() && normalGeometry().isValid())
-            m_normalRect = normalGeometry();
-        if (wasMaximized && !isMaximized() && !isMinimized() && m_normalRect.isValid()) {
+        if (windowState() != Qt::WindowNoState)
+            m_normalRectTimer.stop();
+        if (wasMaximized && !isMaximized() && !isMinimized() && isVisible() &&
+            m_normalRect.isValid()) {
             // A window mapped maximised gives the window manager no other size to return
             // to: the normal rectangle comes from here.
             QTimer::singleShot(0, this, [this] {
@@ -469,7 +473,9 @@ void TMainForm::changeEvent(QEvent *event)
 void TMainForm::moveEvent(QMoveEvent *event)
 {
     QMainWindow::moveEvent(event);
-    rememberNormalRect();
+    // A window manager that maximises moves and resizes the window before or after it
+    // says so: the rectangle counts as normal once it has stood a moment in the normal state.
+    m_normalRectTimer.start();
 }
 
 void TMainForm::rememberNormalRect()
@@ -481,7 +487,7 @@ void TMainForm::rememberNormalRect()
 void TMainForm::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    rememberNormalRect();
+    m_normalRectTimer.start();
     if (TPadMemo *editor = ActiveEditor())
         editor->UpdateMargins();
 }
@@ -536,14 +542,14 @@ void TMainForm::RestoreBounds()
                 work.top() + work.height() - DefaultHeight, DefaultWidth, DefaultHeight);
     m_boundsFixPending = true;
     const TWinRect &r = m_config.WinRect;
-    if (!r.isEmpty())
-        setGeometry(r.Left, r.Top, r.width(), r.height());
     // The rectangle the window returns to when it is no longer maximised.
-    m_normalRect = geometry();
-    if (m_config.WinMaximized)
+    m_normalRect = r.isEmpty() ? geometry() : QRect(r.Left, r.Top, r.width(), r.height());
+    if (m_config.WinMaximized) {
         setWindowState(windowState() | Qt::WindowMaximized);
-    else
-        setWindowState(windowState() & ~Qt::WindowMaximized);
+        return;
+    }
+    setWindowState(windowState() & ~Qt::WindowMaximized);
+    setGeometry(m_normalRect);
 }
 
 void TMainForm::ensureOnScreen()

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 class QAction;
 class QMenu;
@@ -144,6 +145,7 @@ private:
     // Where the window is when neither maximised nor minimised: saved, and restored when a
     // window that started maximised is un-maximised.
     QRect m_normalRect;
+    QTimer m_normalRectTimer;
     bool m_shutDown = false;
     bool m_allSaved = true;
     bool m_loadingPages = false;

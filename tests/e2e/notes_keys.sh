@@ -157,6 +157,13 @@ sleep 0.5
 read -r x1 y1 w1 h1 < <(geometry_of "$win")
 [[ "$x1 $y1 $w1 $h1" == "$x0 $y0 $w0 $h0" ]] ||
     fail "F6 on and off moved the window from $x0,$y0 ${w0}x$h0 to $x1,$y1 ${w1}x$h1"
+# Maximised and back in this run: the same rectangle again.
+key alt+F10 # icewm: maximise
+wide() { read -r _ _ ww _ < <(geometry_of "$win"); ((ww > 900)); }
+wait_for 5 "Alt+F10 did not maximise the window" wide
+key alt+F5 # icewm: restore
+same_place() { [[ "$(geometry_of "$win")" == "$x0 $y0 $w0 $h0" ]]; }
+wait_for 5 "maximised and restored, the window is at $(geometry_of "$win"), not $x0 $y0 $w0 $h0" same_place
 terminate "$pid"
 ini=$(decode_utf16 "$NOTAVO_HOME/Config.ini")
 value() { sed -n "s/^$1=//p" <<<"$ini"; }
@@ -170,7 +177,6 @@ start_notavo
 pid=$notavo_pid
 win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Notavo$' 2>/dev/null | head -n 1) || true
 [[ -n $win ]] || fail "the notes window did not appear within 20 s"
-wide() { read -r _ _ ww _ < <(geometry_of "$win"); ((ww > 900)); }
 wait_for 5 "the window did not start maximised ($(geometry_of "$win"))" wide
 xdotool windowactivate --sync "$win" 2>/dev/null || true
 key alt+F5 # icewm: restore
