@@ -108,6 +108,16 @@ X11GlobalHotKeys::X11GlobalHotKeys(QObject *parent)
          xcb_screen_next(&it))
         m_roots.push_back(it.data->root);
     readModifierMapping();
+    // Qt follows the keyboard through the keyboard extension; the server then sends its
+    // layout changes as extension events instead of core mapping notices.
+    static const char xkbName[] = "XKEYBOARD";
+    if (xcb_query_extension_reply_t *xkb = xcb_query_extension_reply(
+                m_connection, xcb_query_extension(m_connection, sizeof xkbName - 1, xkbName),
+                nullptr)) {
+        if (xkb->present)
+            m_xkbFirstEvent = xkb->first_event;
+        std::free(xkb);
+    }
     app->installNativeEventFilter(this);
     s_services.append(this);
 }
@@ -263,9 +273,20 @@ void X11GlobalHotKeys::unregisterHotKey(int id)
 
 void X11GlobalHotKeys::keyboardChanged()
 {
+    if (m_regrabPending)
+        return;
+    m_regrabPending = true;
+    QMetaObject::invokeMethod(this, &X11GlobalHotKeys::regrabAll, Qt::QueuedConnection);
+}
+
+void X11GlobalHotKeys::regrabAll()
+{
+    m_regrabPending = false;
     // The same keysyms may now sit on other keys, and the modifiers on other bits.
     for (Grab &g : m_grabs)
         ungrab(g);
+    xcb_key_symbols_free(m_keySymbols);
+    m_keySymbols = xcb_key_symbols_alloc(m_connection);
     readModifierMapping();
     for (Grab &g : m_grabs)
         if (!grab(g))
@@ -299,20 +320,20 @@ bool X11GlobalHotKeys::nativeEventFilter(const QByteArray &eventType, void *mess
     if (eventType != "xcb_generic_event_t" || m_grabs.isEmpty())
         return false;
     auto *event = static_cast<xcb_generic_event_t *>(message);
-    switch (event->response_type & ~0x80) {
-    case XCB_KEY_PRESS:
+    const int type = event->response_type & ~0x80;
+    if (type == XCB_KEY_PRESS)
         return keyPressed(reinterpret_cast<xcb_key_press_event_t *>(event));
-    case XCB_MAPPING_NOTIFY: {
-        auto *mapping = reinterpret_cast<xcb_mapping_notify_event_t *>(event);
-        if (mapping->request == XCB_MAPPING_POINTER)
-            return false;
-        xcb_refresh_keyboard_mapping(m_keySymbols, mapping);
+    // Qt reads these notices too: they are only looked at, never taken.
+    if (type == XCB_MAPPING_NOTIFY &&
+        reinterpret_cast<xcb_mapping_notify_event_t *>(event)->request != XCB_MAPPING_POINTER)
         keyboardChanged();
-        return false; // Qt updates its own keyboard tables from it too
-    }
-    default:
-        return false;
-    }
+    // The extension's second byte says which notice it is: a new keyboard (0) or a new
+    // key map (1).
+    constexpr std::uint8_t NewKeyboardNotify = 0, MapNotify = 1;
+    if (m_xkbFirstEvent && type == m_xkbFirstEvent &&
+        (event->pad0 == NewKeyboardNotify || event->pad0 == MapNotify))
+        keyboardChanged();
+    return false;
 }
 
 } // namespace notavo

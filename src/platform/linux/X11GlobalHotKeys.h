@@ -56,7 +56,10 @@ private:
     bool grab(Grab &g);
     void ungrab(const Grab &g);
     bool heldHere(const Grab &g) const;
+    // The keyboard layout changed: waits for the last of the burst of notices, then grabs
+    // every combination again.
     void keyboardChanged();
+    void regrabAll();
     bool keyPressed(const xcb_key_press_event_t *event);
 
     xcb_connection_t *m_connection = nullptr;
@@ -65,6 +68,8 @@ private:
     std::uint16_t m_numLock = 0;
     std::uint16_t m_alt = 0;
     std::uint16_t m_super = 0;
+    std::uint8_t m_xkbFirstEvent = 0; // 0: the server has no keyboard extension
+    bool m_regrabPending = false;
     QMap<int, Grab> m_grabs;
 
     static QList<X11GlobalHotKeys *> s_services;
