@@ -51,7 +51,7 @@ public:
     void ungrab(std::uint16_t mask, std::uint32_t keysym)
     {
         xcb_ungrab_key(m_connection, keycode(keysym), m_root, mask);
-        xcb_aux_sync();
+        sync();
     }
     // The lock and modifier state of the keyboard.
     std::uint16_t state()
@@ -71,7 +71,7 @@ private:
         std::free(codes);
         return key;
     }
-    void xcb_aux_sync()
+    void sync()
     {
         std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection),
                                             nullptr));
@@ -112,6 +112,7 @@ private Q_SLOTS:
     void heldByAnotherProgram();
     void unregisterReleasesTheKey();
     void oneOwnerPerProgram();
+    void followsTheKeyboardLayout_data();
     void followsTheKeyboardLayout();
     void frontWindowStaysActive();
     void failsWithoutX11();
@@ -277,23 +278,35 @@ void TestX11HotKeys::oneOwnerPerProgram()
     QCOMPARE(secondHeard.count(), 0);
 }
 
+void TestX11HotKeys::followsTheKeyboardLayout_data()
+{
+    QTest::addColumn<bool>("registeredBefore");
+    QTest::newRow("held while the layout changes") << true;
+    QTest::newRow("registered after the change") << false;
+}
+
 void TestX11HotKeys::followsTheKeyboardLayout()
 {
     if (!onX11())
         QSKIP("needs an X11 display");
     if (QStandardPaths::findExecutable(QStringLiteral("setxkbmap")).isEmpty())
         QSKIP("setxkbmap is not installed");
+    QFETCH(bool, registeredBefore);
     X11GlobalHotKeys service;
     QSignalSpy activated(&service, &IGlobalHotKeys::activated);
-    QVERIFY(service.registerHotKey(0, Ctrl, KeyD));
+    if (registeredBefore)
+        QVERIFY(service.registerHotKey(0, Ctrl, KeyD));
     // In this layout D lies on another key.
     QCOMPARE(
             QProcess::execute(QStringLiteral("setxkbmap"), {"-layout", "us", "-variant", "dvorak"}),
             0);
-    QTest::qWait(300); // the mapping change reaches us through the event loop
+    QTest::qWait(300); // the layout change reaches us through the event loop
+    if (!registeredBefore)
+        QVERIFY(service.registerHotKey(0, Ctrl, KeyD));
     type({QStringLiteral("ctrl+d")});
     const bool heard = activated.wait(5000);
     QProcess::execute(QStringLiteral("setxkbmap"), {"-layout", "us"});
+    QTest::qWait(300);
     QVERIFY(heard);
 }
 

@@ -317,12 +317,14 @@ bool X11GlobalHotKeys::keyPressed(const xcb_key_press_event_t *event)
 
 bool X11GlobalHotKeys::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
 {
-    if (eventType != "xcb_generic_event_t" || m_grabs.isEmpty())
+    // Layout changes count even while nothing is grabbed: the key table must be current
+    // for the next registration.
+    if (eventType != "xcb_generic_event_t")
         return false;
     auto *event = static_cast<xcb_generic_event_t *>(message);
     const int type = event->response_type & ~0x80;
     if (type == XCB_KEY_PRESS)
-        return keyPressed(reinterpret_cast<xcb_key_press_event_t *>(event));
+        return !m_grabs.isEmpty() && keyPressed(reinterpret_cast<xcb_key_press_event_t *>(event));
     // Qt reads these notices too: they are only looked at, never taken.
     if (type == XCB_MAPPING_NOTIFY &&
         reinterpret_cast<xcb_mapping_notify_event_t *>(event)->request != XCB_MAPPING_POINTER)

@@ -21,7 +21,8 @@ namespace notavo {
 // have, or a desktop without X11 (Wayland, offscreen) makes the registration fail. Two
 // service objects of one program are kept apart the same way, although the X server would
 // let one client grab a combination twice. After a change of the keyboard layout every
-// combination is grabbed again on the keys that now carry it.
+// combination is grabbed again on the keys that now carry it. Create it after the
+// application object (it uses the application's X connection) and end it before.
 class X11GlobalHotKeys final : public IGlobalHotKeys, public QAbstractNativeEventFilter
 {
     Q_OBJECT
