@@ -1,5 +1,7 @@
 #include "gui/InputFrm.h"
 
+#include "gui/DialogSeam.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -67,6 +69,12 @@ void TInputForm::updateOkButton()
 bool InputText(QWidget *owner, const QString &caption, const QString &prompt, QString &value,
                bool password, bool allowEmpty)
 {
+    if (const auto answer = dialogseam::take(caption + QLatin1Char('\n') + prompt)) {
+        if (answer->result != 1)
+            return false;
+        value = answer->text;
+        return true;
+    }
     TInputForm form(owner);
     form.setWindowTitle(caption);
     form.PromptLabel()->setText(prompt);

@@ -1,5 +1,7 @@
 #include "gui/InputMemoFrm.h"
 
+#include "gui/DialogSeam.h"
+
 #include "core/TextCodec.h"
 #include "gui/CrLfText.h"
 
@@ -116,6 +118,12 @@ QString TInputMemoForm::linesText() const
 bool InputMemoText(QWidget *owner, const QString &caption, const QString &prompt, QString &value,
                    bool allowEmpty, int maxLength)
 {
+    if (const auto answer = dialogseam::take(caption + QLatin1Char('\n') + prompt)) {
+        if (answer->result != 1)
+            return false;
+        value = answer->text;
+        return true;
+    }
     TInputMemoForm form(owner);
     form.setWindowTitle(caption);
     form.PromptLabel()->setText(prompt);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/NotesHost.h"
+
 #include <QMainWindow>
 #include <QPoint>
 #include <QPointer>
@@ -25,7 +27,7 @@ class TPadTabSet;
 // The notes window: a tab strip over a stack of page editors, the menus and commands, and the
 // tray icon. Closing, minimising and Esc only hide it into the tray; the Exit command ends the
 // program. Pages are kept in step with the page store at the same positions.
-class TMainForm : public QMainWindow
+class TMainForm : public QMainWindow, public INotesHost
 {
     Q_OBJECT
 
@@ -58,9 +60,10 @@ public:
     // Writes every modified page; a page that cannot be written keeps its modified mark
     // (and is tried again at the next save point) and the error is shown.
     void SaveModifiedPages();
-    TPadMemo *ActiveEditor() const;
-    TPadMemo *EditorAt(int index) const;
-    int PageCount() const;
+    TPadMemo *ActiveEditor() const override;
+    TPadMemo *EditorAt(int index) const override;
+    int PageCount() const override;
+    QWidget *OwnerWindow() override { return this; }
     QString PageTitle(int index) const;
     int CurrentPage() const;
 

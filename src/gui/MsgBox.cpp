@@ -1,5 +1,7 @@
 #include "gui/MsgBox.h"
 
+#include "gui/DialogSeam.h"
+
 #include "gui/BaseFrm.h"
 #include "gui/GuiFonts.h"
 
@@ -370,6 +372,8 @@ void TMessageForm::reject()
 
 int MsgBox(QWidget *owner, const QString &text, MsgKind kind, MsgButtons buttons, int focusIndex)
 {
+    if (const auto answer = dialogseam::take(text))
+        return answer->result;
     TMessageForm form(owner, text, kind, buttons, focusIndex);
     form.move(form.centredPosition(owner));
     const int result = form.exec();
