@@ -53,6 +53,20 @@ public:
         xcb_ungrab_key(m_connection, keycode(keysym), m_root, mask);
         sync();
     }
+    // Maps a window of this program and gives it the keyboard focus, as if the user worked
+    // in it.
+    void showFocusedWindow()
+    {
+        const xcb_window_t window = xcb_generate_id(m_connection);
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root, 0, 0, 300, 200, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        xcb_map_window(m_connection, window);
+        sync();
+        QTest::qWait(300); // framed by the window manager
+        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+        sync();
+    }
     // The lock and modifier state of the keyboard.
     std::uint16_t state()
     {
@@ -115,6 +129,7 @@ private Q_SLOTS:
     void followsTheKeyboardLayout_data();
     void followsTheKeyboardLayout();
     void frontWindowStaysActive();
+    void hiddenWindowComesToTheFront();
     void failsWithoutX11();
 };
 
@@ -331,6 +346,28 @@ void TestX11HotKeys::frontWindowStaysActive()
     QVERIFY(active.at(0));
     QTest::qWait(600); // and it stays so once the grab is over
     QCOMPARE(QGuiApplication::focusWindow(), &window);
+}
+
+void TestX11HotKeys::hiddenWindowComesToTheFront()
+{
+    // Another program has the focus; the hotkey shows our window and the window manager lets
+    // it take the focus, as the press was the user's latest action.
+    if (!onX11())
+        QSKIP("needs an X11 display");
+    OtherClient other;
+    other.showFocusedWindow();
+    X11GlobalHotKeys service;
+    QVERIFY(service.registerHotKey(0, Ctrl, KeyD));
+    QWindow window;
+    window.resize(200, 100);
+    connect(&service, &IGlobalHotKeys::activated, this, [&] {
+        window.show();
+        window.raise();
+        window.requestActivate();
+    });
+    QCOMPARE(QGuiApplication::focusWindow(), nullptr);
+    type({QStringLiteral("ctrl+d")});
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), &window, 5000);
 }
 
 void TestX11HotKeys::failsWithoutX11()

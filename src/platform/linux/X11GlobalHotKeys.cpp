@@ -294,10 +294,10 @@ void X11GlobalHotKeys::regrabAll()
     xcb_flush(m_connection);
 }
 
-bool X11GlobalHotKeys::keyPressed(const xcb_key_press_event_t *event)
+void X11GlobalHotKeys::keyPressed(const xcb_key_press_event_t *event)
 {
     if (std::find(m_roots.begin(), m_roots.end(), event->event) == m_roots.end())
-        return false;
+        return;
     // Only the eight modifier bits count (not the keyboard group), without the locks.
     const auto state =
             static_cast<std::uint16_t>(event->state & 0xff & ~XCB_MOD_MASK_LOCK & ~m_numLock);
@@ -310,9 +310,8 @@ bool X11GlobalHotKeys::keyPressed(const xcb_key_press_event_t *event)
         const int id = it.key();
         QMetaObject::invokeMethod(
                 this, [this, id] { Q_EMIT activated(id); }, Qt::QueuedConnection);
-        return true;
+        return;
     }
-    return false;
 }
 
 bool X11GlobalHotKeys::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
@@ -323,9 +322,11 @@ bool X11GlobalHotKeys::nativeEventFilter(const QByteArray &eventType, void *mess
         return false;
     auto *event = static_cast<xcb_generic_event_t *>(message);
     const int type = event->response_type & ~0x80;
-    if (type == XCB_KEY_PRESS)
-        return !m_grabs.isEmpty() && keyPressed(reinterpret_cast<xcb_key_press_event_t *>(event));
-    // Qt reads these notices too: they are only looked at, never taken.
+    // Every event goes on to Qt as well. A hotkey press belongs to none of its windows, but
+    // Qt takes its time as the user's latest action, which the window manager asks for
+    // before it gives the focus to a window the hotkey shows.
+    if (type == XCB_KEY_PRESS && !m_grabs.isEmpty())
+        keyPressed(reinterpret_cast<xcb_key_press_event_t *>(event));
     if (type == XCB_MAPPING_NOTIFY &&
         reinterpret_cast<xcb_mapping_notify_event_t *>(event)->request != XCB_MAPPING_POINTER)
         keyboardChanged();

@@ -61,7 +61,7 @@ private:
     // every combination again.
     void keyboardChanged();
     void regrabAll();
-    bool keyPressed(const xcb_key_press_event_t *event);
+    void keyPressed(const xcb_key_press_event_t *event);
 
     xcb_connection_t *m_connection = nullptr;
     _XCBKeySymbols *m_keySymbols = nullptr;
