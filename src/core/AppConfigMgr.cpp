@@ -1,8 +1,8 @@
-#include "AppConfigMgr.h"
+#include "core/AppConfigMgr.h"
 
-#include "Errors.h"
-#include "PubUtils.h"
-#include "TextCodec.h"
+#include "core/Errors.h"
+#include "core/PubUtils.h"
+#include "core/TextCodec.h"
 
 #include <QRegularExpression>
 

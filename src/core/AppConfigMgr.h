@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BaseConfigMgr.h"
-#include "Clock.h"
+#include "core/BaseConfigMgr.h"
+#include "core/Clock.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -1,7 +1,7 @@
-#include "BaseConfigMgr.h"
+#include "core/BaseConfigMgr.h"
 
-#include "Errors.h"
-#include "FileUtils.h"
+#include "core/Errors.h"
+#include "core/FileUtils.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Containers.h"
-#include "TextCodec.h"
+#include "core/Containers.h"
+#include "core/TextCodec.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "Containers.h"
+#include "core/Containers.h"
 
-#include "Errors.h"
+#include "core/Errors.h"
 
 namespace notavo {
 

@@ -1,9 +1,9 @@
-#include "DataManager.h"
+#include "core/DataManager.h"
 
-#include "BaseConfigMgr.h"
-#include "Errors.h"
-#include "FileUtils.h"
-#include "PubUtils.h"
+#include "core/BaseConfigMgr.h"
+#include "core/Errors.h"
+#include "core/FileUtils.h"
+#include "core/PubUtils.h"
 
 #include <QDir>
 #include <QFile>

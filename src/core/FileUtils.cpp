@@ -1,6 +1,6 @@
-#include "FileUtils.h"
+#include "core/FileUtils.h"
 
-#include "Errors.h"
+#include "core/Errors.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "HotKeys.h"
+#include "core/HotKeys.h"
 
 #include <array>
 

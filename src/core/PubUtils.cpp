@@ -1,8 +1,8 @@
-#include "PubUtils.h"
+#include "core/PubUtils.h"
 
-#include "BaseConfigMgr.h"
-#include "Errors.h"
-#include "TextCodec.h"
+#include "core/BaseConfigMgr.h"
+#include "core/Errors.h"
+#include "core/TextCodec.h"
 
 #include <QCoreApplication>
 #include <QDir>

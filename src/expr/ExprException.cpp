@@ -1,4 +1,4 @@
-#include "ExprException.h"
+#include "expr/ExprException.h"
 
 #include <utility>
 

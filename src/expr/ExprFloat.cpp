@@ -1,4 +1,4 @@
-#include "ExprFloat.h"
+#include "expr/ExprFloat.h"
 
 #include <charconv>
 #include <limits>

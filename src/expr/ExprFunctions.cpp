@@ -1,7 +1,7 @@
-#include "ExprFunctions.h"
+#include "expr/ExprFunctions.h"
 
-#include "ExprException.h"
-#include "ExprFloat.h"
+#include "expr/ExprException.h"
+#include "expr/ExprFloat.h"
 
 #include <array>
 #include <cmath>

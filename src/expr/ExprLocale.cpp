@@ -1,4 +1,4 @@
-#include "ExprLocale.h"
+#include "expr/ExprLocale.h"
 
 #include <QLocale>
 #include <QString>

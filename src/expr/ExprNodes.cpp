@@ -1,8 +1,8 @@
-#include "ExprNodes.h"
+#include "expr/ExprNodes.h"
 
-#include "ExprException.h"
-#include "ExprFloat.h"
-#include "ExprFunctions.h"
+#include "expr/ExprException.h"
+#include "expr/ExprFloat.h"
+#include "expr/ExprFunctions.h"
 
 #include <ctime>
 

@@ -1,7 +1,7 @@
-#include "ExprParser.h"
+#include "expr/ExprParser.h"
 
-#include "ExprFloat.h"
-#include "ExprFunctions.h"
+#include "expr/ExprFloat.h"
+#include "expr/ExprFunctions.h"
 
 using namespace Qt::Literals::StringLiterals;
 

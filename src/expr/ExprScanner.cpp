@@ -1,6 +1,6 @@
-#include "ExprScanner.h"
+#include "expr/ExprScanner.h"
 
-#include "ExprException.h"
+#include "expr/ExprException.h"
 
 namespace notavo {
 

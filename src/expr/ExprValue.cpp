@@ -1,7 +1,7 @@
-#include "ExprValue.h"
+#include "expr/ExprValue.h"
 
-#include "ExprFloat.h"
-#include "ExprLocale.h"
+#include "expr/ExprFloat.h"
+#include "expr/ExprLocale.h"
 
 namespace notavo {
 

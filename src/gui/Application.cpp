@@ -1,7 +1,7 @@
-#include "Application.h"
+#include "gui/Application.h"
 
-#include "MsgBox.h"
 #include "core/Errors.h"
+#include "gui/MsgBox.h"
 
 namespace notavo {
 

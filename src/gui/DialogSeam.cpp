@@ -1,4 +1,4 @@
-#include "DialogSeam.h"
+#include "gui/DialogSeam.h"
 
 #include <QList>
 

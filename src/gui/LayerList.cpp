@@ -169,7 +169,7 @@ void TLayerList::SetActiveLayer(TLayer *layer)
             break;
         }
     }
-    emit OnLayerChanged();
+    Q_EMIT OnLayerChanged();
 }
 
 TLayer *TLayerList::AddLayer()

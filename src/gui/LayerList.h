@@ -82,7 +82,7 @@ public:
     // has to be shown (for example to receive focus).
     void ShowControl(QWidget *control);
 
-signals:
+Q_SIGNALS:
     // A different layer has become active.
     void OnLayerChanged();
 

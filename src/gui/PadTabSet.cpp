@@ -420,7 +420,7 @@ void TCustomPadTabSet::SetTabIndex(int value)
     if (isVisible())
         cancelMode();
     m_tabIndex = value;
-    emit OnClick();
+    Q_EMIT OnClick();
     MakeTabVisible(value);
     repaintAll();
 }
@@ -607,7 +607,7 @@ void TCustomPadTabSet::tabDeleted(int index, int oldTabIndex, int lastShownBefor
     LayoutTabs();
     repaintAll();
     if (index == oldTabIndex)
-        emit OnClick();
+        Q_EMIT OnClick();
 }
 
 void TCustomPadTabSet::tabsCleared()
@@ -787,7 +787,7 @@ void TCustomPadTabSet::mouseDoubleClickEvent(QMouseEvent *event)
         if (button->geometry().contains(pos))
             return;
     }
-    emit OnDblClick();
+    Q_EMIT OnDblClick();
 }
 
 void TCustomPadTabSet::leaveEvent(QEvent *)
@@ -855,7 +855,7 @@ void TCustomPadTabSet::dragOver(const QPoint &pos)
                         pos.y() < dragged.top() + dragged.height();
     if (!inside)
         return;
-    emit OnTabMoved(m_dragTab, target);
+    Q_EMIT OnTabMoved(m_dragTab, target);
     m_tabs->move(m_dragTab, target);
     m_tabIndex = target;
     m_dragTab = target;

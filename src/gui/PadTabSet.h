@@ -196,7 +196,7 @@ public:
 
     ChangeEvent OnChange;
 
-signals:
+Q_SIGNALS:
     // After every selection change through TabIndex, and after the selected tab was deleted.
     void OnClick();
     // A left double click on the strip, except on its buttons.

@@ -1,4 +1,4 @@
-#include "SessionEnd.h"
+#include "gui/SessionEnd.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MsgBox.h"
+#include "gui/MsgBox.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "SysHotKey.h"
+#include "gui/SysHotKey.h"
 
-#include "GuiErrors.h"
 #include "core/Errors.h"
+#include "gui/GuiErrors.h"
 #include "platform/GlobalHotKeys.h"
 
 namespace notavo {

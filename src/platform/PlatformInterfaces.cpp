@@ -1,4 +1,4 @@
 // Anchors the interfaces' meta-objects in this library.
-#include "SessionEvents.h"
-#include "Shell.h"
-#include "SingleInstance.h"
+#include "platform/SessionEvents.h"
+#include "platform/Shell.h"
+#include "platform/SingleInstance.h"

@@ -1,2 +1,2 @@
 // Anchors the fakes' meta-objects in this library.
-#include "FakePlatform.h"
+#include "platform/fake/FakePlatform.h"

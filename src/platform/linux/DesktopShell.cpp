@@ -1,4 +1,4 @@
-#include "DesktopShell.h"
+#include "platform/linux/DesktopShell.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "SignalSessionEvents.h"
+#include "platform/linux/SignalSessionEvents.h"
 
 #include <QGuiApplication>
 #include <QSocketNotifier>
