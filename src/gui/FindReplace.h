@@ -1,0 +1,80 @@
+#pragma once
+
+#include "core/SearchReplace.h"
+
+#include <QKeySequence>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <span>
+
+class QAction;
+class QWidget;
+
+namespace notavo {
+
+class INotesHost;
+class TFindForm;
+class TFindReplace;
+class TPadMemo;
+class TReplaceForm;
+
+// One command of find and replace, for the notes window's menus and shortcuts.
+struct TFindCommand
+{
+    const char *name;         // the action's object name
+    const char16_t *caption;  // menu caption with its access key
+    QKeyCombination shortcut; // works without the menu too
+    void (TFindReplace::*slot)();
+};
+
+// Find and replace on the page on screen: the search state, the find and replace dialogs
+// (made when first needed, owned by the notes window) and the commands that open them or
+// search again. It reaches the notes window only through INotesHost, and does nothing
+// while there is no page editor.
+class TFindReplace : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TFindReplace(INotesHost &host, QObject *parent = nullptr);
+    ~TFindReplace() override;
+
+    // FindAction, FindNextAction and ReplaceAction, in menu order.
+    static std::span<const TFindCommand> Commands();
+    // Makes the three commands as children of window (so they are found by name among its
+    // actions), adds them to it so their shortcuts work without a menu, and connects them.
+    QList<QAction *> CreateActions(QWidget *window);
+
+    const TSearchState &state() const { return m_state; }
+    // The dialogs once made, else nullptr.
+    TFindForm *FindDialog() const { return m_findDialog; }
+    TReplaceForm *ReplaceDialog() const { return m_replaceDialog; }
+
+public slots:
+    // FindAction: opens the find dialog.
+    void find();
+    // FindNextAction: searches again with the last search state; without a search text it
+    // opens the find dialog.
+    void findNext();
+    // ReplaceAction: opens the replace dialog.
+    void replace();
+
+private:
+    TFindForm *findDialog();
+    TReplaceForm *replaceDialog();
+    void takeFindDialogState();
+    void takeReplaceDialogState();
+    void findNextIn(TPadMemo *editor);
+    void replaceOne();
+    void replaceAll();
+    void reportNotFound();
+
+    INotesHost &m_host;
+    TSearchState m_state;
+    QPointer<TFindForm> m_findDialog;
+    QPointer<TReplaceForm> m_replaceDialog;
+};
+
+} // namespace notavo
