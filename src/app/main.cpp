@@ -10,9 +10,11 @@
 #include "gui/PadMemo.h"
 #include "gui/SessionEnd.h"
 #include "gui/Translations.h"
+#include "platform/PlatformServices.h"
 #include "platform/linux/DesktopShell.h"
 #include "platform/linux/LocalSingleInstance.h"
 #include "platform/linux/SignalSessionEvents.h"
+#include "platform/linux/X11GlobalHotKeys.h"
 
 #include <QApplication>
 #include <QDir>
@@ -65,11 +67,12 @@ int main(int argc, char **argv)
     SetGlobalExprParser(globalExprParser.get());
 
     DesktopShell shell;
+    X11GlobalHotKeys globalHotKeys;
     SignalSessionEvents session;
     int status = 0;
     bool pagesSaved = true;
     {
-        TMainForm mainForm(*pageStore, *appConfig, shell);
+        TMainForm mainForm(*pageStore, *appConfig, PlatformServices{shell, globalHotKeys});
         QObject::connect(&instance, &ISingleInstance::activateRequested, &mainForm,
                          &TMainForm::ActivateWindow);
         // exit(), not quit(): quit() first asks every window to close, and the notes window

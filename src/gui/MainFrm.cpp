@@ -4,6 +4,7 @@
 #include "core/DataManager.h"
 #include "core/Errors.h"
 #include "core/FileUtils.h"
+#include "core/HotKeys.h"
 #include "core/PubUtils.h"
 #include "core/TextCodec.h"
 #include "gui/GuiFonts.h"
@@ -13,6 +14,8 @@
 #include "gui/PadMemo.h"
 #include "gui/PadTabSet.h"
 #include "gui/SessionEnd.h"
+#include "gui/SysHotKey.h"
+#include "platform/PlatformServices.h"
 #include "platform/Shell.h"
 
 #include <QAction>
@@ -113,11 +116,12 @@ QStringList localFiles(const QMimeData *mime)
 
 } // namespace
 
-TMainForm::TMainForm(TDataManager &store, TAppConfigMgr &config, IShell &shell, QWidget *parent)
+TMainForm::TMainForm(TDataManager &store, TAppConfigMgr &config, const PlatformServices &platform,
+                     QWidget *parent)
     : QMainWindow(parent)
     , m_store(store)
     , m_config(config)
-    , m_shell(shell)
+    , m_shell(platform.shell)
 {
     initIconResources();
     setObjectName(QStringLiteral("MainForm"));
@@ -125,8 +129,10 @@ TMainForm::TMainForm(TDataManager &store, TAppConfigMgr &config, IShell &shell, 
     setWindowIcon(QIcon(QStringLiteral(":/icons/notavo.png")));
     createPanels();
     createActions();
+    wireCommands();
     createMenus();
     createTrayIcon();
+    createHotKey(platform.hotKeys);
     setAcceptDrops(true);
     m_normalRectTimer.setSingleShot(true);
     m_normalRectTimer.setInterval(300);
@@ -220,14 +226,98 @@ QString TMainForm::gameUrl()
 void TMainForm::createActions()
 {
     using K = QKeySequence;
-    // File
-    auto *print =
-            addCommand("PrintAction", QStringLiteral("打印(&P)..."), {K(Qt::CTRL | Qt::Key_P)});
-    print->setVisible(false);
-    connect(addCommand("HideAction", QStringLiteral("隐藏(&H)"), {K(Qt::Key_Escape)}),
-            &QAction::triggered, this, &TMainForm::HideToTray);
-    connect(addCommand("ExitAction", QStringLiteral("退出(&X)")), &QAction::triggered, this,
-            &TMainForm::exitRequested);
+    struct Command
+    {
+        QAction *TMainForm::*member;
+        const char *name;
+        QString caption;
+        QList<QKeySequence> shortcuts;
+    };
+    // Every command of the window: its name, caption and keys. What each one does is
+    // wired in wireCommands(); which menus list it, in createMenus().
+    const Command commands[] = {
+            // File
+            {&TMainForm::m_printAction,
+             "PrintAction",
+             QStringLiteral("打印(&P)..."),
+             {K(Qt::CTRL | Qt::Key_P)}},
+            {&TMainForm::m_hideAction,
+             "HideAction",
+             QStringLiteral("隐藏(&H)"),
+             {K(Qt::Key_Escape)}},
+            {&TMainForm::m_exitAction, "ExitAction", QStringLiteral("退出(&X)"), {}},
+            // Edit
+            {&TMainForm::m_undoAction,
+             "UndoAction",
+             QStringLiteral("撤销(&U)"),
+             {K(Qt::CTRL | Qt::Key_Z)}},
+            {&TMainForm::m_cutAction,
+             "CutAction",
+             QStringLiteral("剪切(&T)"),
+             {K(Qt::CTRL | Qt::Key_X)}},
+            {&TMainForm::m_copyAction,
+             "CopyAction",
+             QStringLiteral("复制(&C)"),
+             {K(Qt::CTRL | Qt::Key_C)}},
+            {&TMainForm::m_pasteAction,
+             "PasteAction",
+             QStringLiteral("粘贴(&P)"),
+             {K(Qt::CTRL | Qt::Key_V)}},
+            {&TMainForm::m_selectAllAction,
+             "SelectAllAction",
+             QStringLiteral("全选(&A)"),
+             {K(Qt::CTRL | Qt::Key_A)}},
+            // Page
+            {&TMainForm::m_newPageAction,
+             "NewPageAction",
+             QStringLiteral("新建(&N)"),
+             {K(Qt::CTRL | Qt::Key_N)}},
+            {&TMainForm::m_deletePageAction,
+             "DeletePageAction",
+             QStringLiteral("删除(&D)"),
+             {K(Qt::CTRL | Qt::Key_Delete), K(Qt::SHIFT | Qt::ALT | Qt::Key_Delete)}},
+            {&TMainForm::m_chgPageTitleAction,
+             "ChgPageTitleAction",
+             QStringLiteral("改标题(&M)"),
+             {K(Qt::Key_F2)}},
+            {&TMainForm::m_nextPageAction,
+             "NextPageAction",
+             QStringLiteral("下一页(&N)"),
+             {K(Qt::CTRL | Qt::Key_Tab)}},
+            {&TMainForm::m_prevPageAction,
+             "PrevPageAction",
+             QStringLiteral("上一页(&P)"),
+             {K(Qt::SHIFT | Qt::CTRL | Qt::Key_Tab), K(Qt::SHIFT | Qt::CTRL | Qt::Key_Backtab)}},
+            // Format
+            {&TMainForm::m_fontAction, "FontAction", QStringLiteral("字体(&F)..."), {}},
+            {&TMainForm::m_bgColorAction, "BgColorAction", QStringLiteral("背景色(&C)..."), {}},
+            {&TMainForm::m_wordWrapAction, "WordWrapAction", QStringLiteral("自动换行(&W)"), {}},
+            // Tools
+            {&TMainForm::m_stayOnTopAction,
+             "StayOnTopAction",
+             QStringLiteral("在最顶层(&T)"),
+             {K(Qt::Key_F6)}},
+            {&TMainForm::m_notepadAction, "NotepadAction", QStringLiteral("记事本(&N)"), {}},
+            {&TMainForm::m_calcAction, "CalcAction", QStringLiteral("计算器(&C)"), {}},
+            {&TMainForm::m_infoCardAction, "InfoCardAction", QStringLiteral("通讯录(&A)"), {}},
+            {&TMainForm::m_datewheelAction, "DatewheelAction", QStringLiteral("公农历(&R)"), {}},
+            {&TMainForm::m_gameAction, "GameAction", QStringLiteral("轻松一下(&G)"), {}},
+            // Help
+            {&TMainForm::m_readmeAction, "ReadmeAction", QStringLiteral("自述(&R)..."), {}},
+    };
+    for (const Command &c : commands)
+        this->*c.member = addCommand(c.name, c.caption, c.shortcuts);
+    m_printAction->setVisible(false);
+    m_wordWrapAction->setCheckable(true);
+    m_wordWrapAction->setChecked(true);
+    m_stayOnTopAction->setCheckable(true);
+    updateEditActions();
+}
+
+void TMainForm::wireCommands()
+{
+    connect(m_hideAction, &QAction::triggered, this, &TMainForm::HideToTray);
+    connect(m_exitAction, &QAction::triggered, this, &TMainForm::exitRequested);
 
     // Edit: the standard commands act on the focused edit field.
     auto onEdit = [this](auto fn) {
@@ -238,79 +328,48 @@ void TMainForm::createActions()
                 fn(line);
         };
     };
-    connect(addCommand("UndoAction", QStringLiteral("撤销(&U)"), {K(Qt::CTRL | Qt::Key_Z)}),
-            &QAction::triggered, this, onEdit([](auto *w) { w->undo(); }));
-    connect(addCommand("CutAction", QStringLiteral("剪切(&T)"), {K(Qt::CTRL | Qt::Key_X)}),
-            &QAction::triggered, this, onEdit([](auto *w) { w->cut(); }));
-    connect(addCommand("CopyAction", QStringLiteral("复制(&C)"), {K(Qt::CTRL | Qt::Key_C)}),
-            &QAction::triggered, this, onEdit([](auto *w) { w->copy(); }));
-    connect(addCommand("PasteAction", QStringLiteral("粘贴(&P)"), {K(Qt::CTRL | Qt::Key_V)}),
-            &QAction::triggered, this, onEdit([](auto *w) { w->paste(); }));
-    connect(addCommand("SelectAllAction", QStringLiteral("全选(&A)"), {K(Qt::CTRL | Qt::Key_A)}),
-            &QAction::triggered, this, onEdit([](auto *w) { w->selectAll(); }));
+    connect(m_undoAction, &QAction::triggered, this, onEdit([](auto *w) { w->undo(); }));
+    connect(m_cutAction, &QAction::triggered, this, onEdit([](auto *w) { w->cut(); }));
+    connect(m_copyAction, &QAction::triggered, this, onEdit([](auto *w) { w->copy(); }));
+    connect(m_pasteAction, &QAction::triggered, this, onEdit([](auto *w) { w->paste(); }));
+    connect(m_selectAllAction, &QAction::triggered, this, onEdit([](auto *w) { w->selectAll(); }));
 
-    // Page
-    connect(addCommand("NewPageAction", QStringLiteral("新建(&N)"), {K(Qt::CTRL | Qt::Key_N)}),
-            &QAction::triggered, this, [this] { CreatePage(NewPageName()); });
-    connect(addCommand("DeletePageAction", QStringLiteral("删除(&D)"),
-                       {K(Qt::CTRL | Qt::Key_Delete), K(Qt::SHIFT | Qt::ALT | Qt::Key_Delete)}),
-            &QAction::triggered, this, &TMainForm::deletePage);
-    connect(addCommand("ChgPageTitleAction", QStringLiteral("改标题(&M)"), {K(Qt::Key_F2)}),
-            &QAction::triggered, this, &TMainForm::changePageTitle);
-    connect(addCommand("NextPageAction", QStringLiteral("下一页(&N)"), {K(Qt::CTRL | Qt::Key_Tab)}),
-            &QAction::triggered, this, [this] { stepPage(1); });
-    connect(addCommand("PrevPageAction", QStringLiteral("上一页(&P)"),
-                       {K(Qt::SHIFT | Qt::CTRL | Qt::Key_Tab),
-                        K(Qt::SHIFT | Qt::CTRL | Qt::Key_Backtab)}),
-            &QAction::triggered, this, [this] { stepPage(-1); });
+    connect(m_newPageAction, &QAction::triggered, this, [this] { CreatePage(NewPageName()); });
+    connect(m_deletePageAction, &QAction::triggered, this, &TMainForm::deletePage);
+    connect(m_chgPageTitleAction, &QAction::triggered, this, &TMainForm::changePageTitle);
+    connect(m_nextPageAction, &QAction::triggered, this, [this] { stepPage(1); });
+    connect(m_prevPageAction, &QAction::triggered, this, [this] { stepPage(-1); });
 
-    // Format
-    connect(addCommand("FontAction", QStringLiteral("字体(&F)...")), &QAction::triggered, this,
-            &TMainForm::chooseFont);
-    connect(addCommand("BgColorAction", QStringLiteral("背景色(&C)...")), &QAction::triggered, this,
-            &TMainForm::chooseBackground);
-    auto *wrap = addCommand("WordWrapAction", QStringLiteral("自动换行(&W)"));
-    wrap->setCheckable(true);
-    wrap->setChecked(true);
-    connect(wrap, &QAction::triggered, this, &TMainForm::setWordWrap);
+    connect(m_fontAction, &QAction::triggered, this, &TMainForm::chooseFont);
+    connect(m_bgColorAction, &QAction::triggered, this, &TMainForm::chooseBackground);
+    connect(m_wordWrapAction, &QAction::triggered, this, &TMainForm::setWordWrap);
 
-    // Tools
-    auto *top = addCommand("StayOnTopAction", QStringLiteral("在最顶层(&T)"), {K(Qt::Key_F6)});
-    top->setCheckable(true);
-    connect(top, &QAction::triggered, this, &TMainForm::setStayOnTop);
-    connect(addCommand("NotepadAction", QStringLiteral("记事本(&N)")), &QAction::triggered, this,
+    connect(m_stayOnTopAction, &QAction::triggered, this, &TMainForm::setStayOnTop);
+    connect(m_notepadAction, &QAction::triggered, this,
             [this] { m_shell.startProgram(m_shell.textEditor()); });
-    connect(addCommand("CalcAction", QStringLiteral("计算器(&C)")), &QAction::triggered, this,
+    connect(m_calcAction, &QAction::triggered, this,
             [this] { m_shell.startProgram(m_shell.calculator()); });
-    connect(addCommand("InfoCardAction", QStringLiteral("通讯录(&A)")), &QAction::triggered, this,
-            [this] {
-                m_shell.startProgram(GetProgramDir() + QStringLiteral("Rolodeck"), {},
-                                     GetProgramDir());
-            });
-    connect(addCommand("DatewheelAction", QStringLiteral("公农历(&R)")), &QAction::triggered, this,
-            [this] {
-                m_shell.startProgram(GetProgramDir() + QStringLiteral("Datewheel"), {},
-                                     GetProgramDir());
-            });
-    connect(addCommand("GameAction", QStringLiteral("轻松一下(&G)")), &QAction::triggered, this,
-            [this] { m_shell.openDocument(gameUrl()); });
-
-    // Help
-    connect(addCommand("ReadmeAction", QStringLiteral("自述(&R)...")), &QAction::triggered, this,
+    connect(m_infoCardAction, &QAction::triggered, this, [this] {
+        m_shell.startProgram(GetProgramDir() + QStringLiteral("Rolodeck"), {}, GetProgramDir());
+    });
+    connect(m_datewheelAction, &QAction::triggered, this, [this] {
+        m_shell.startProgram(GetProgramDir() + QStringLiteral("Datewheel"), {}, GetProgramDir());
+    });
+    connect(m_gameAction, &QAction::triggered, this, [this] { m_shell.openDocument(gameUrl()); });
+    connect(m_readmeAction, &QAction::triggered, this,
             [this] { m_shell.openDocument(GetProgramDir() + QStringLiteral("Readme.txt")); });
-
-    updateEditActions();
 }
 
 void TMainForm::createMenus()
 {
     QMenuBar *bar = menuBar();
-    auto add = [this](QMenu *menu, std::initializer_list<const char *> names) {
-        for (const char *name : names) {
-            if (!*name)
-                menu->addSeparator();
+    // nullptr stands for a separator.
+    auto add = [](QMenu *menu, std::initializer_list<QAction *> actions) {
+        for (QAction *a : actions) {
+            if (a)
+                menu->addAction(a);
             else
-                menu->addAction(action(QLatin1String(name)));
+                menu->addSeparator();
         }
     };
     auto menu = [bar](const char *objectName, const QString &title) {
@@ -319,26 +378,56 @@ void TMainForm::createMenus()
         return m;
     };
     add(menu("FileMenu", QStringLiteral("文件(&F)")),
-        {"PrintAction", "", "HideAction", "", "ExitAction"});
+        {m_printAction, nullptr, m_hideAction, nullptr, m_exitAction});
     add(menu("EditMenu", QStringLiteral("编辑(&E)")),
-        {"UndoAction", "", "CutAction", "CopyAction", "PasteAction", "", "SelectAllAction"});
+        {m_undoAction, nullptr, m_cutAction, m_copyAction, m_pasteAction, nullptr,
+         m_selectAllAction});
     add(menu("PageMenu", QStringLiteral("页面(&P)")),
-        {"NewPageAction", "DeletePageAction", "", "ChgPageTitleAction"});
+        {m_newPageAction, m_deletePageAction, nullptr, m_chgPageTitleAction});
     add(menu("FormatMenu", QStringLiteral("格式(&O)")),
-        {"FontAction", "BgColorAction", "", "WordWrapAction"});
+        {m_fontAction, m_bgColorAction, nullptr, m_wordWrapAction});
     menu("InsertMenu", QStringLiteral("插入(&I)"));
     menu("AlarmMenu", QStringLiteral("提醒(&A)"));
     menu("OnDeskMenu", QStringLiteral("桌面(&D)"));
     menu("MessagerMenu", QStringLiteral("信使(&M)"));
     add(menu("ToolsMenu", QStringLiteral("工具(&T)")),
-        {"StayOnTopAction", "", "NotepadAction", "CalcAction", "InfoCardAction", "DatewheelAction",
-         "GameAction"});
-    add(menu("HelpMenu", QStringLiteral("帮助(&H)")), {"ReadmeAction"});
+        {m_stayOnTopAction, nullptr, m_notepadAction, m_calcAction, m_infoCardAction,
+         m_datewheelAction, m_gameAction});
+    add(menu("HelpMenu", QStringLiteral("帮助(&H)")), {m_readmeAction});
 
     m_tabSetMenu = new QMenu(this);
     m_tabSetMenu->setObjectName(QStringLiteral("TabSetPopupMenu"));
-    add(m_tabSetMenu, {"NewPageAction", "DeletePageAction", "", "ChgPageTitleAction"});
+    add(m_tabSetMenu, {m_newPageAction, m_deletePageAction, nullptr, m_chgPageTitleAction});
     m_tabSet->SetPopupMenu(m_tabSetMenu);
+}
+
+void TMainForm::createHotKey(IGlobalHotKeys &service)
+{
+    // One item, index 0: enabled with no key, so nothing is registered until the settings
+    // give it one.
+    m_sysHotKey = new TSysHotKey(this, service);
+    THotKeyItem *item = m_sysHotKey->HotKeys().Add();
+    connect(item, &THotKeyItem::OnHotKey, this, &TMainForm::SysHotKeyHotKeys0HotKey);
+    m_sysHotKey->Loaded();
+}
+
+void TMainForm::applyHotKey()
+{
+    // The modifiers first: set the other way round, the bare key would be held for the
+    // whole desktop for a moment.
+    THotKeyItem *item = m_sysHotKey->HotKeys().Items(0);
+    item->SetModifiers(HotKeyModifiersOfMask(m_config.HotKeyModifiers));
+    item->SetVirtualKey(VirtualKeyOfOrdinal(m_config.HotKeyBase));
+}
+
+void TMainForm::SysHotKeyHotKeys0HotKey()
+{
+    if (QApplication::activeModalWidget())
+        return;
+    if (isVisible() && isActiveWindow())
+        HideToTray();
+    else
+        ActivateWindow();
 }
 
 void TMainForm::createTrayIcon()
@@ -347,14 +436,14 @@ void TMainForm::createTrayIcon()
     // menu must open in every state.
     m_trayMenu = new QMenu;
     m_trayMenu->setObjectName(QStringLiteral("TrayPopupMenu"));
-    for (const char *name :
-         {"NotepadAction", "CalcAction", "InfoCardAction", "DatewheelAction", "GameAction"})
-        m_trayMenu->addAction(action(QLatin1String(name)));
+    for (QAction *a :
+         {m_notepadAction, m_calcAction, m_infoCardAction, m_datewheelAction, m_gameAction})
+        m_trayMenu->addAction(a);
     m_trayMenu->addSeparator();
     m_trayShowItem = m_trayMenu->addAction(QStringLiteral("打开(&O)"));
     m_trayShowItem->setObjectName(QStringLiteral("TrayPopShowMainFormItem"));
     connect(m_trayShowItem, &QAction::triggered, this, &TMainForm::toggleFromTray);
-    m_trayMenu->addAction(action(QStringLiteral("ExitAction")));
+    m_trayMenu->addAction(m_exitAction);
     connect(m_trayMenu, &QMenu::aboutToShow, this, &TMainForm::UpdateTrayMenu);
 
     m_trayIcon = new QSystemTrayIcon(windowIcon(), this);
@@ -517,13 +606,14 @@ bool TMainForm::Shutdown()
 void TMainForm::ApplySettings()
 {
     SetAutoRun(m_config.RunOnStartup, false, QStringLiteral("Notavo"), QStringLiteral("/min"));
+    applyHotKey();
     applyEditorLook();
-    action(QStringLiteral("WordWrapAction"))->setChecked(m_config.WordWrap);
-    action(QStringLiteral("StayOnTopAction"))->setChecked(m_config.StayOnTop);
+    m_wordWrapAction->setChecked(m_config.WordWrap);
+    m_stayOnTopAction->setChecked(m_config.StayOnTop);
     for (int i = 0; i < PageCount(); ++i)
         if (TPadMemo *editor = createdEditorAt(i))
-            editor->SetWrap(action(QStringLiteral("WordWrapAction"))->isChecked());
-    setStayOnTop(action(QStringLiteral("StayOnTopAction"))->isChecked());
+            editor->SetWrap(m_wordWrapAction->isChecked());
+    setStayOnTop(m_stayOnTopAction->isChecked());
     RestoreBounds();
     const int page = m_config.PageIndex;
     selectPage(page >= 0 && page < PageCount() ? page : 0);
@@ -532,6 +622,7 @@ void TMainForm::ApplySettings()
 void TMainForm::ReapplySettings()
 {
     SetAutoRun(m_config.RunOnStartup, false, QStringLiteral("Notavo"), QStringLiteral("/min"));
+    applyHotKey();
 }
 
 void TMainForm::RestoreBounds()
@@ -653,11 +744,11 @@ void TMainForm::updateEditActions()
     }
     const bool editable = m_editFocus != nullptr;
     const QMimeData *clip = QGuiApplication::clipboard()->mimeData();
-    action(QStringLiteral("UndoAction"))->setEnabled(editable && canUndo);
-    action(QStringLiteral("CutAction"))->setEnabled(editable && hasSelection);
-    action(QStringLiteral("CopyAction"))->setEnabled(editable && hasSelection);
-    action(QStringLiteral("PasteAction"))->setEnabled(editable && clip && clip->hasText());
-    action(QStringLiteral("SelectAllAction"))->setEnabled(editable && hasText);
+    m_undoAction->setEnabled(editable && canUndo);
+    m_cutAction->setEnabled(editable && hasSelection);
+    m_copyAction->setEnabled(editable && hasSelection);
+    m_pasteAction->setEnabled(editable && clip && clip->hasText());
+    m_selectAllAction->setEnabled(editable && hasText);
 }
 
 void TMainForm::connectEditor(TPadMemo *editor)
@@ -708,7 +799,7 @@ TPadMemo *TMainForm::createEditor(TLayer *layer, const QString &text)
     auto *editor = new TPadMemo(layer);
     editor->setFrameShape(QFrame::NoFrame);
     editor->setTabChangesFocus(false);
-    editor->SetWrap(action(QStringLiteral("WordWrapAction"))->isChecked());
+    editor->SetWrap(m_wordWrapAction->isChecked());
     editor->setPlainText(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
     editor->document()->setModified(false);
     editor->UpdateMargins();
@@ -929,7 +1020,7 @@ void TMainForm::onTabClick()
 void TMainForm::onTabDblClick()
 {
     if (m_tabSet->TabAtPos(m_lastTabSetClick) < 0) {
-        action(QStringLiteral("NewPageAction"))->trigger();
+        m_newPageAction->trigger();
         return;
     }
     switch (m_config.DblClickTitleActionType) {

@@ -16,7 +16,10 @@ class QWidget;
 
 namespace notavo {
 
+class IGlobalHotKeys;
 class IShell;
+class TSysHotKey;
+struct PlatformServices;
 class TAppConfigMgr;
 class TDataManager;
 class TLayer;
@@ -32,7 +35,8 @@ class TMainForm : public QMainWindow, public INotesHost
     Q_OBJECT
 
 public:
-    TMainForm(TDataManager &store, TAppConfigMgr &config, IShell &shell, QWidget *parent = nullptr);
+    TMainForm(TDataManager &store, TAppConfigMgr &config, const PlatformServices &platform,
+              QWidget *parent = nullptr);
     ~TMainForm() override;
 
     // Window life.
@@ -43,6 +47,9 @@ public:
     void ReapplySettings();
     void RestoreBounds();
     void UpdateTrayMenu();
+    // The global hotkey: nothing while a modal dialog is open; hides the window when it is
+    // in front, else brings it there.
+    void SysHotKeyHotKeys0HotKey();
     // The steps of the window's end: the state is saved (pages and the settings fields).
     // Pages that could not be written are kept in a recovery file beside Config.ini (or in
     // the home or temporary folder), named in the message. Returns whether every page
@@ -96,6 +103,9 @@ protected:
 private:
     void createPanels();
     void createActions();
+    void wireCommands();
+    void createHotKey(IGlobalHotKeys &service);
+    void applyHotKey();
     void createMenus();
     void createTrayIcon();
     QAction *addCommand(const char *name, const QString &caption,
@@ -133,6 +143,7 @@ private:
     TDataManager &m_store;
     TAppConfigMgr &m_config;
     IShell &m_shell;
+    TSysHotKey *m_sysHotKey = nullptr;
 
     QWidget *m_panel1 = nullptr;
     QWidget *m_tabSetPanel = nullptr;
@@ -143,6 +154,31 @@ private:
     QMenu *m_trayMenu = nullptr;
     QMenu *m_tabSetMenu = nullptr;
     QAction *m_trayShowItem = nullptr;
+
+    // The commands (objectName = the command's name).
+    QAction *m_printAction = nullptr;
+    QAction *m_hideAction = nullptr;
+    QAction *m_exitAction = nullptr;
+    QAction *m_undoAction = nullptr;
+    QAction *m_cutAction = nullptr;
+    QAction *m_copyAction = nullptr;
+    QAction *m_pasteAction = nullptr;
+    QAction *m_selectAllAction = nullptr;
+    QAction *m_newPageAction = nullptr;
+    QAction *m_deletePageAction = nullptr;
+    QAction *m_chgPageTitleAction = nullptr;
+    QAction *m_nextPageAction = nullptr;
+    QAction *m_prevPageAction = nullptr;
+    QAction *m_fontAction = nullptr;
+    QAction *m_bgColorAction = nullptr;
+    QAction *m_wordWrapAction = nullptr;
+    QAction *m_stayOnTopAction = nullptr;
+    QAction *m_notepadAction = nullptr;
+    QAction *m_calcAction = nullptr;
+    QAction *m_infoCardAction = nullptr;
+    QAction *m_datewheelAction = nullptr;
+    QAction *m_gameAction = nullptr;
+    QAction *m_readmeAction = nullptr;
     QPointer<QWidget> m_editFocus;
     QPoint m_lastTabSetClick;
     // Where the window is when neither maximised nor minimised: saved, and restored when a

@@ -16,6 +16,7 @@
 #   6. The first hide shows the balloon for seconds, not milliseconds.
 #   7. A right click on the tray icon opens its menu while the window is hidden.
 #   8. Started maximised, un-maximising gives the saved rectangle back.
+#   9. The global hotkey Ctrl+D hides the window in front and shows it again.
 # Exit status: 0 passed, 1 failed, 77 skipped (a tool is missing or network namespaces are
 # not permitted).
 set -euo pipefail
@@ -164,6 +165,19 @@ wait_for 5 "Alt+F10 did not maximise the window" wide
 key alt+F5 # icewm: restore
 same_place() { [[ "$(geometry_of "$win")" == "$x0 $y0 $w0 $h0" ]]; }
 wait_for 5 "maximised and restored, the window is at $(geometry_of "$win"), not $x0 $y0 $w0 $h0" same_place
+
+# 9. The global hotkey Ctrl+D hides the window in front and brings it back from anywhere.
+step "global hotkey Ctrl+D"
+xdotool windowactivate --sync "$win" 2>/dev/null || true
+wait_for 5 "the window did not become active" is_active "$win"
+xdotool key --clearmodifiers ctrl+d
+wait_for 5 "Ctrl+D did not hide the notes window that was in front" hidden "$win"
+xdotool key --clearmodifiers ctrl+d
+# Qt may give the window a new X id when it shows it again after a change of its flags (F6).
+notes_window_of() { win=$(xdotool search --onlyvisible --pid "$1" --name '^Notavo$' 2>/dev/null | head -n 1); [[ -n $win ]]; }
+wait_for 5 "Ctrl+D did not show the hidden notes window" notes_window_of "$pid"
+wait_for 5 "the window shown by Ctrl+D did not come to the front" is_active "$win"
+expect_text 0 "text 0" # the key reached no page
 terminate "$pid"
 ini=$(decode_utf16 "$NOTAVO_HOME/Config.ini")
 value() { sed -n "s/^$1=//p" <<<"$ini"; }

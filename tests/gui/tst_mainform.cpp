@@ -118,6 +118,7 @@ private Q_SLOTS:
     void programsAreStarted();
     void trayToggleWaitsForModalDialogs();
     void failedPageCreationAddsNoTab();
+    void globalHotKey();
     void unsavedTextIsKeptWhenDataIsAFile();
 
 private:
@@ -126,7 +127,8 @@ private:
     TMainForm &form() { return *m_form; }
     QString dataDir() const { return homeDir() + QStringLiteral("Data/"); }
 
-    FakeShell m_shell;
+    FakePlatformServices m_platform;
+    FakeShell &m_shell = m_platform.shell;
     std::unique_ptr<TDataManager> m_store;
     std::unique_ptr<TAppConfigMgr> m_config;
     std::unique_ptr<TMainForm> m_form;
@@ -152,7 +154,7 @@ void TestMainForm::start()
 {
     m_store = std::make_unique<TDataManager>(dataDir());
     m_config = std::make_unique<TAppConfigMgr>(homeDir() + QStringLiteral("Config.ini"));
-    m_form = std::make_unique<TMainForm>(*m_store, *m_config, m_shell);
+    m_form = std::make_unique<TMainForm>(*m_store, *m_config, m_platform.services());
 }
 
 void TestMainForm::restart()
@@ -733,6 +735,32 @@ void TestMainForm::trayToggleWaitsForModalDialogs()
     QCOMPARE(toggle->text(), QStringLiteral("打开(&O)"));
     toggle->trigger();
     QVERIFY(form().isVisible());
+}
+
+void TestMainForm::globalHotKey()
+{
+    // The settings' default Ctrl+D (Control = 2, D = 68) is registered once, modifiers first.
+    QCOMPARE(m_platform.hotKeys.log, QStringList{QStringLiteral("register 0 2 68 ok")});
+    form().show();
+    form().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form()));
+    m_platform.hotKeys.press(2, 68);
+    QVERIFY(!form().isVisible());
+    m_platform.hotKeys.press(2, 68);
+    QVERIFY(form().isVisible());
+    // While a modal dialog is open the hotkey does nothing.
+    QDialog modal(&form());
+    modal.setModal(true);
+    modal.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&modal));
+    m_platform.hotKeys.press(2, 68);
+    QVERIFY(form().isVisible());
+    modal.close();
+    // A new key in the settings takes effect when they are applied again: Alt+F5.
+    m_config->HotKeyModifiers = 4;
+    m_config->HotKeyBase = 80;
+    form().ReapplySettings();
+    QVERIFY(m_platform.hotKeys.registered.value(0) == FakeGlobalHotKeys::Combination(4, 116));
 }
 
 void TestMainForm::failedPageCreationAddsNoTab()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/GlobalHotKeys.h"
+#include "platform/PlatformServices.h"
 #include "platform/SessionEvents.h"
 #include "platform/Shell.h"
 #include "platform/SingleInstance.h"
@@ -113,6 +114,14 @@ public:
     QMap<int, Combination> registered;
     QSet<Combination> taken;
     QStringList log;
+};
+
+// Every fake service at once, for a window under test.
+struct FakePlatformServices
+{
+    FakeShell shell;
+    FakeGlobalHotKeys hotKeys;
+    PlatformServices services() { return PlatformServices{shell, hotKeys}; }
 };
 
 } // namespace notavo
