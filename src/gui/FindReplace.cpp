@@ -14,6 +14,8 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
+#include <utility>
 
 namespace notavo {
 
@@ -26,31 +28,59 @@ const std::array<TFindCommand, 3> kCommands{{
          &TFindReplace::replace},
 }};
 
-// The editor's selection in offsets of its CR LF text.
-struct CrLfSelection
+bool holdsLineBreak(const QString &text)
 {
-    int start;
-    int length;
-};
-
-CrLfSelection crlfSelection(const TPadMemo *editor)
-{
-    const QTextDocument *doc = editor->document();
-    const QTextCursor cursor = editor->textCursor();
-    const int start = crlfPosition(doc, cursor.selectionStart());
-    return {start, crlfPosition(doc, cursor.selectionEnd()) - start};
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar::ParagraphSeparator)
+            return true;
+    }
+    return false;
 }
 
-// Selects [start, start + length) of the CR LF text, the caret at its end, and scrolls it
-// into view. The focus stays where it is (in a dialog, typically): the editor shows its
-// selection without the focus.
-void selectCrLf(TPadMemo *editor, int start, int length)
+// A page's text as find and replace search it, with the mapping of its offsets to the
+// editor's cursor positions. Matches are those of the page's CR LF text. As long as neither
+// the search text nor the replacement holds a line break, no match can touch a break, and
+// the document's own text, where a break is the one character U+2029 and offsets are
+// cursor positions, gives the same matches: on a large page that saves building the CR LF
+// copy and mapping positions line by line.
+class SearchedText
 {
-    const QTextDocument *doc = editor->document();
-    QTextCursor cursor(editor->document());
-    cursor.setPosition(documentPosition(doc, start));
-    cursor.setPosition(documentPosition(doc, start + length), QTextCursor::KeepAnchor);
-    editor->setTextCursor(cursor);
+public:
+    SearchedText(const QTextDocument *doc, const TSearchState &state)
+        : m_doc(doc)
+        , m_raw(!holdsLineBreak(state.searchText) && !holdsLineBreak(state.replaceText))
+        , m_text(m_raw ? doc->toRawText() : crlfText(doc))
+    {}
+
+    const QString &text() const { return m_text; }
+    int offsetOf(int position) const { return m_raw ? position : crlfPosition(m_doc, position); }
+    int positionOf(int offset) const { return m_raw ? offset : documentPosition(m_doc, offset); }
+    // The selection as an offset and a length.
+    std::pair<int, int> selection(const QTextCursor &cursor) const
+    {
+        const int start = offsetOf(cursor.selectionStart());
+        return {start, offsetOf(cursor.selectionEnd()) - start};
+    }
+    // A cursor over [start, end), anchored at start.
+    QTextCursor cursor(int start, int end) const
+    {
+        QTextCursor c(const_cast<QTextDocument *>(m_doc));
+        c.setPosition(positionOf(start));
+        c.setPosition(positionOf(end), QTextCursor::KeepAnchor);
+        return c;
+    }
+
+private:
+    const QTextDocument *m_doc;
+    bool m_raw;
+    QString m_text;
+};
+
+// Selects a match, the caret at its end, and scrolls it into view. The focus stays where it
+// is (in a dialog, typically): the editor shows its selection without the focus.
+void selectMatch(TPadMemo *editor, const SearchedText &text, int start, int length)
+{
+    editor->setTextCursor(text.cursor(start, start + length));
     editor->ensureCursorVisible();
 }
 
@@ -161,13 +191,13 @@ void TFindReplace::findNextIn(TPadMemo *editor)
 {
     if (!editor)
         return;
-    const CrLfSelection selection = crlfSelection(editor);
-    const int match = notavo::findNext(crlfText(editor->document()), selection.start,
-                                       selection.length, m_state);
+    const SearchedText text(editor->document(), m_state);
+    const auto [start, length] = text.selection(editor->textCursor());
+    const int match = notavo::findNext(text.text(), start, length, m_state);
     if (match < 0)
         reportNotFound();
     else
-        selectCrLf(editor, match, static_cast<int>(m_state.searchText.size()));
+        selectMatch(editor, text, match, static_cast<int>(m_state.searchText.size()));
 }
 
 void TFindReplace::replaceOne()
@@ -175,15 +205,17 @@ void TFindReplace::replaceOne()
     TPadMemo *editor = m_host.ActiveEditor();
     if (!editor)
         return;
-    const CrLfSelection selection = crlfSelection(editor);
-    const TReplaceOnePlan plan = planReplaceOne(crlfText(editor->document()), selection.start,
-                                                selection.length, m_state);
-    if (plan.replaceSelection)
+    std::optional<SearchedText> text(std::in_place, editor->document(), m_state);
+    const auto [start, length] = text->selection(editor->textCursor());
+    const TReplaceOnePlan plan = planReplaceOne(text->text(), start, length, m_state);
+    if (plan.replaceSelection) {
         editor->InsertText(m_state.replaceText, true);
+        text.emplace(editor->document(), m_state);
+    }
     if (plan.match < 0)
         reportNotFound();
     else
-        selectCrLf(editor, plan.match, static_cast<int>(m_state.searchText.size()));
+        selectMatch(editor, *text, plan.match, static_cast<int>(m_state.searchText.size()));
 }
 
 void TFindReplace::replaceAll()
@@ -192,20 +224,25 @@ void TFindReplace::replaceAll()
     if (!editor)
         return;
     QTextDocument *doc = editor->document();
-    const TReplaceAllResult result = notavo::replaceAll(crlfText(doc), m_state.searchText,
-                                                        m_state.replaceText, m_state.matchCase);
-    if (!result.changed) {
-        reportNotFound();
-        return;
+    TReplaceAllResult result;
+    QTextCursor cursor;
+    {
+        const SearchedText text(doc, m_state);
+        result = notavo::replaceAll(text.text(), m_state.searchText, m_state.replaceText,
+                                    m_state.matchCase);
+        if (!result.changed) {
+            reportNotFound();
+            return;
+        }
+        cursor = text.cursor(static_cast<int>(result.start), static_cast<int>(result.end));
     }
     // One edit over the stretch that changes: a single step of undo brings the old text
-    // back, and the text before the first occurrence is not touched at all.
-    QTextCursor cursor(doc);
-    cursor.setPosition(documentPosition(doc, static_cast<int>(result.start)));
-    cursor.setPosition(documentPosition(doc, static_cast<int>(result.end)),
-                       QTextCursor::KeepAnchor);
-    editor->setTextCursor(cursor);
-    editor->InsertText(result.replacedStretch, true);
+    // back, and the text before the first occurrence and after the last is not touched.
+    // The copied breaks are CR LF or U+2029, both of which the cursor makes line breaks.
+    cursor.beginEditBlock();
+    cursor.insertText(result.replacedStretch);
+    cursor.endEditBlock();
+    result = {};
     editor->moveCursor(QTextCursor::Start);
     doc->setModified(true);
 }

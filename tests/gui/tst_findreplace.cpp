@@ -102,6 +102,7 @@ private slots:
     void find();
     void findNextRepeatsTheLastSearch();
     void replacePressedTwice();
+    void replaceAllThenUndo_data();
     void replaceAllThenUndo();
     void replaceAllFindingNothing_data();
     void replaceAllFindingNothing();
@@ -269,6 +270,9 @@ void TestFindReplace::find_data()
             << "abc\r\nxabcx" << 8 << 0 << "abc" << true << false << 0;
     QTest::newRow("case ignored finds ABC") << "x ABC" << 0 << 0 << "abc" << false << false << 2;
     QTest::newRow("match case does not") << "x ABC" << 0 << 0 << "abc" << false << true << -1;
+    QTest::newRow("across a line break") << "ab\r\ncd" << 0 << 0 << "b\r\nc" << false << false << 1;
+    QTest::newRow("up across a line break")
+            << "ab\r\ncd" << 6 << 0 << "B\r\nC" << true << false << 1;
     QTest::newRow("not found keeps the selection")
             << "abcdef" << 1 << 2 << "xyz" << false << false << -1;
 }
@@ -287,7 +291,7 @@ void TestFindReplace::find()
     setUp(memo, text, selStart, selLength);
     m_feature->find();
     TFindForm *form = m_feature->FindDialog();
-    QTest::keyClicks(form->FindEdit(), search);
+    form->FindEdit()->setText(search);
     form->MatchCaseCheck()->setChecked(matchCase);
     (up ? form->UpRadio() : form->DownRadio())->setChecked(true);
     form->FindNextButton()->click();
@@ -298,7 +302,8 @@ void TestFindReplace::find()
     } else {
         QVERIFY(dialogseam::shown().isEmpty());
         QCOMPARE(selectionOf(memo), (Selection{found, static_cast<int>(search.size())}));
-        QCOMPARE(memo->textCursor().selectedText(), text.mid(found, search.size()));
+        QCOMPARE(memo->textCursor().selectedText().replace(QChar::ParagraphSeparator, "\r\n"),
+                 text.mid(found, search.size()));
     }
     QCOMPARE(m_feature->state().searchText, search);
     QCOMPARE(m_feature->state().down, !up);
@@ -357,18 +362,46 @@ void TestFindReplace::replacePressedTwice()
     QCOMPARE(memo->toPlainText(), QStringLiteral("b a"));
 }
 
+void TestFindReplace::replaceAllThenUndo_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("case ignored, lines kept") << "Aaaa\r\nkeep\r\naa AA"
+                                              << "aa"
+                                              << "b"
+                                              << "bb\r\nkeep\r\nb b";
+    QTest::newRow("only in the middle") << "keep\r\nx\r\nkeep"
+                                        << "x"
+                                        << "yy"
+                                        << "keep\r\nyy\r\nkeep";
+    QTest::newRow("search across line breaks") << "a\r\nb a\r\nb"
+                                               << "A\r\nB"
+                                               << "c"
+                                               << "c c";
+    QTest::newRow("replacement with a line break") << "a b\r\nc"
+                                                   << " "
+                                                   << "\r\n"
+                                                   << "a\r\nb\r\nc";
+}
+
 void TestFindReplace::replaceAllThenUndo()
 {
+    QFETCH(QString, text);
+    QFETCH(QString, search);
+    QFETCH(QString, replacement);
+    QFETCH(QString, expected);
     TPadMemo *memo = m_host->ActiveEditor();
-    const QString text = "Aaaa\r\nkeep\r\naa AA";
     setUp(memo, text, 3);
     m_feature->replace();
     TReplaceForm *form = m_feature->ReplaceDialog();
-    form->FindEdit()->setText(QStringLiteral("aa"));
-    form->ReplaceEdit()->setText(QStringLiteral("b"));
+    form->FindEdit()->setText(search);
+    form->ReplaceEdit()->setText(replacement);
     form->ReplaceAllButton()->click();
 
-    QCOMPARE(crlfText(memo->document()), QStringLiteral("bb\r\nkeep\r\nb b"));
+    QCOMPARE(crlfText(memo->document()), expected);
     QVERIFY(memo->document()->isModified());
     QCOMPARE(selectionOf(memo), (Selection{0, 0}));
     QVERIFY(dialogseam::shown().isEmpty());
@@ -379,7 +412,7 @@ void TestFindReplace::replaceAllThenUndo()
     QCOMPARE(crlfText(memo->document()), text);
     QVERIFY(!memo->document()->isUndoAvailable());
     memo->redo();
-    QCOMPARE(crlfText(memo->document()), QStringLiteral("bb\r\nkeep\r\nb b"));
+    QCOMPARE(crlfText(memo->document()), expected);
 
     // The other page is left alone.
     QVERIFY(m_host->EditorAt(1)->toPlainText().isEmpty());
