@@ -12,10 +12,10 @@ namespace notavo {
 
 namespace {
 
-const QString Config = QStringLiteral("Config");
-const QString AlarmSection = QStringLiteral("Alarm");
-const QString Desktop = QStringLiteral("Desktop");
-const QString MessagerSection = QStringLiteral("Messager");
+const QString kConfig = QStringLiteral("Config");
+const QString kAlarmSection = QStringLiteral("Alarm");
+const QString kDesktop = QStringLiteral("Desktop");
+const QString kMessagerSection = QStringLiteral("Messager");
 
 // The locale's short date with a four-digit year: a two-digit year would read back in the
 // wrong century.
@@ -121,46 +121,46 @@ QString TAppConfigMgr::DefaultConfigFileName()
 template<class Visitor>
 void TAppConfigMgr::visitKeys(Visitor &&v)
 {
-    v(Config, QStringLiteral("RunOnStartup"), RunOnStartup);
-    v(Config, QStringLiteral("MinOnClose"), MinOnClose);
-    v(Config, QStringLiteral("DblClickTitleActionType"), DblClickTitleActionType);
-    v(Config, QStringLiteral("WordWrap"), WordWrap);
-    v(Config, QStringLiteral("StayOnTop"), StayOnTop);
-    v(Config, QStringLiteral("FontName"), Font.Name);
-    v(Config, QStringLiteral("FontSize"), Font.Size);
-    v(Config, QStringLiteral("FontStyle"), Font.Style);
-    v(Config, QStringLiteral("FontColor"), Font.Color);
-    v(Config, QStringLiteral("FontCharset"), Font.Charset);
-    v(Config, QStringLiteral("BgColor"), BgColor);
-    v(Config, QStringLiteral("PromptMinToTray"), PromptMinToTray);
-    v(Config, QStringLiteral("WinLeft"), WinRect.Left);
-    v(Config, QStringLiteral("WinTop"), WinRect.Top);
-    v(Config, QStringLiteral("WinRight"), WinRect.Right);
-    v(Config, QStringLiteral("WinBottom"), WinRect.Bottom);
-    v(Config, QStringLiteral("WinMaximized"), WinMaximized);
-    v(Config, QStringLiteral("PageIndex"), PageIndex);
-    v(Config, QStringLiteral("HotKeyBase"), HotKeyBase);
-    v(Config, QStringLiteral("HotKeyModifiers"), HotKeyModifiers);
-    v(Config, QStringLiteral("InsertLineText"), InsertLineText);
-    v(Config, QStringLiteral("InsertDateText"), InsertDateText);
-    v(Config, QStringLiteral("InsertLineDateText"), InsertLineDateText);
-    v(Config, QStringLiteral("InsertCustomList"), InsertCustomList);
-    v(AlarmSection, QStringLiteral("Alarm"), Alarm);
-    v(AlarmSection, QStringLiteral("Beep"), Beep);
-    v(AlarmSection, QStringLiteral("ShutDown"), ShutDown);
-    v(AlarmSection, QStringLiteral("ShutDownTime"), ShutDownTime);
-    v(Desktop, QStringLiteral("OnDesktop"), OnDesktop);
-    v(Desktop, QStringLiteral("DesktoFontName"), DesktopFont.Name);
-    v(Desktop, QStringLiteral("DesktoFontSize"), DesktopFont.Size);
-    v(Desktop, QStringLiteral("DesktoFontStyle"), DesktopFont.Style);
-    v(Desktop, QStringLiteral("DesktoFontColor"), DesktopFont.Color);
-    v(Desktop, QStringLiteral("DesktoFontCharset"), DesktopFont.Charset);
-    v(Desktop, QStringLiteral("SeperatorColor"), SeperatorColor);
-    v(Desktop, QStringLiteral("DesktopAligment"), DesktopAligment);
-    v(Desktop, QStringLiteral("AligmentSpace"), AligmentSpace);
-    v(Desktop, QStringLiteral("ShowWallPaper"), ShowWallPaper);
-    v(MessagerSection, QStringLiteral("Messager"), Messager);
-    v(MessagerSection, QStringLiteral("HideOnStart"), HideOnStart);
+    v(kConfig, QStringLiteral("RunOnStartup"), RunOnStartup);
+    v(kConfig, QStringLiteral("MinOnClose"), MinOnClose);
+    v(kConfig, QStringLiteral("DblClickTitleActionType"), DblClickTitleActionType);
+    v(kConfig, QStringLiteral("WordWrap"), WordWrap);
+    v(kConfig, QStringLiteral("StayOnTop"), StayOnTop);
+    v(kConfig, QStringLiteral("FontName"), Font.Name);
+    v(kConfig, QStringLiteral("FontSize"), Font.Size);
+    v(kConfig, QStringLiteral("FontStyle"), Font.Style);
+    v(kConfig, QStringLiteral("FontColor"), Font.Color);
+    v(kConfig, QStringLiteral("FontCharset"), Font.Charset);
+    v(kConfig, QStringLiteral("BgColor"), BgColor);
+    v(kConfig, QStringLiteral("PromptMinToTray"), PromptMinToTray);
+    v(kConfig, QStringLiteral("WinLeft"), WinRect.Left);
+    v(kConfig, QStringLiteral("WinTop"), WinRect.Top);
+    v(kConfig, QStringLiteral("WinRight"), WinRect.Right);
+    v(kConfig, QStringLiteral("WinBottom"), WinRect.Bottom);
+    v(kConfig, QStringLiteral("WinMaximized"), WinMaximized);
+    v(kConfig, QStringLiteral("PageIndex"), PageIndex);
+    v(kConfig, QStringLiteral("HotKeyBase"), HotKeyBase);
+    v(kConfig, QStringLiteral("HotKeyModifiers"), HotKeyModifiers);
+    v(kConfig, QStringLiteral("InsertLineText"), InsertLineText);
+    v(kConfig, QStringLiteral("InsertDateText"), InsertDateText);
+    v(kConfig, QStringLiteral("InsertLineDateText"), InsertLineDateText);
+    v(kConfig, QStringLiteral("InsertCustomList"), InsertCustomList);
+    v(kAlarmSection, QStringLiteral("Alarm"), Alarm);
+    v(kAlarmSection, QStringLiteral("Beep"), Beep);
+    v(kAlarmSection, QStringLiteral("ShutDown"), ShutDown);
+    v(kAlarmSection, QStringLiteral("ShutDownTime"), ShutDownTime);
+    v(kDesktop, QStringLiteral("OnDesktop"), OnDesktop);
+    v(kDesktop, QStringLiteral("DesktoFontName"), DesktopFont.Name);
+    v(kDesktop, QStringLiteral("DesktoFontSize"), DesktopFont.Size);
+    v(kDesktop, QStringLiteral("DesktoFontStyle"), DesktopFont.Style);
+    v(kDesktop, QStringLiteral("DesktoFontColor"), DesktopFont.Color);
+    v(kDesktop, QStringLiteral("DesktoFontCharset"), DesktopFont.Charset);
+    v(kDesktop, QStringLiteral("SeperatorColor"), SeperatorColor);
+    v(kDesktop, QStringLiteral("DesktopAligment"), DesktopAligment);
+    v(kDesktop, QStringLiteral("AligmentSpace"), AligmentSpace);
+    v(kDesktop, QStringLiteral("ShowWallPaper"), ShowWallPaper);
+    v(kMessagerSection, QStringLiteral("Messager"), Messager);
+    v(kMessagerSection, QStringLiteral("HideOnStart"), HideOnStart);
 }
 
 void TAppConfigMgr::LoadDefaults()

@@ -29,13 +29,13 @@ QString firstLine(const QString &text)
 
 // A page is a note a person wrote; a file beyond this is not one, and reading it whole
 // could take the program's memory.
-constexpr qint64 MaxPageSize = qint64(64) * 1024 * 1024;
+constexpr qint64 kMaxPageSize = qint64(64) * 1024 * 1024;
 
 // What a save left behind when it was killed before renaming its temporary file over a
 // page: the page's name and six letters or digits.
-const QRegularExpression
-        StaleTemporary(QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]"
-                                      "{12}\\}\\.txt\\.[A-Za-z0-9]{6}$"));
+const QRegularExpression kStaleTemporary(
+        QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]"
+                       "{12}\\}\\.txt\\.[A-Za-z0-9]{6}$"));
 
 } // namespace
 
@@ -94,8 +94,8 @@ QString TDataManager::refusal(const QString &path) const
         return info.isSymLink() ? QStringLiteral("链接指向的文件不存在") : QString();
     if (!info.isFile())
         return QStringLiteral("不是普通文件");
-    if (info.size() > MaxPageSize)
-        return QStringLiteral("文件超过 %1 MB").arg(MaxPageSize / (1024 * 1024));
+    if (info.size() > kMaxPageSize)
+        return QStringLiteral("文件超过 %1 MB").arg(kMaxPageSize / (1024 * 1024));
     return {};
 }
 
@@ -104,7 +104,7 @@ QByteArray TDataManager::readPageBytes(const QString &path) const
     const QString why = refusal(path);
     if (!why.isEmpty())
         throw EFileError(QStringLiteral("无法读取文件 \"%1\"：%2").arg(path, why));
-    return fileutils::readAll(path, MaxPageSize);
+    return fileutils::readAll(path, kMaxPageSize);
 }
 
 PageFile TDataManager::readPageFile(const QString &path) const
@@ -208,7 +208,7 @@ void TDataManager::removeStaleTemporaries()
     const QFileInfoList entries =
             QDir(m_dataDir).entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Unsorted);
     for (const QFileInfo &info : entries) {
-        if (StaleTemporary.match(info.fileName()).hasMatch())
+        if (kStaleTemporary.match(info.fileName()).hasMatch())
             QFile::remove(info.absoluteFilePath());
     }
 }

@@ -9,7 +9,7 @@ namespace notavo::textcodec {
 
 namespace {
 
-const char *const AnsiCodecName = "GB18030";
+const char *const kAnsiCodecName = "GB18030";
 
 bool needsQuotes(const QString &item, QChar delimiter)
 {
@@ -41,7 +41,7 @@ int hexValue(QChar c)
 
 QByteArray toAnsi(const QString &text)
 {
-    QStringEncoder encoder(AnsiCodecName);
+    QStringEncoder encoder(kAnsiCodecName);
     if (!encoder.isValid())
         return text.toLocal8Bit();
     return encoder.encode(text);
@@ -49,7 +49,7 @@ QByteArray toAnsi(const QString &text)
 
 QString fromAnsi(const QByteArray &bytes)
 {
-    QStringDecoder decoder(AnsiCodecName);
+    QStringDecoder decoder(kAnsiCodecName);
     if (!decoder.isValid())
         return QString::fromLocal8Bit(bytes);
     return decoder.decode(bytes);
@@ -92,7 +92,7 @@ QString decode(const QByteArray &bytes, TextEncoding *found, bool *clean)
         text = QString::fromUtf8(bytes);
     } else {
         enc = TextEncoding::Ansi;
-        QStringDecoder decoder(AnsiCodecName, QStringDecoder::Flag::Stateless);
+        QStringDecoder decoder(kAnsiCodecName, QStringDecoder::Flag::Stateless);
         if (decoder.isValid()) {
             text = run(std::move(decoder), bytes);
         } else {

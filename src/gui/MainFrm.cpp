@@ -61,11 +61,11 @@ namespace notavo {
 
 namespace {
 
-const QString DefaultPageName = QStringLiteral("默认页");
-const QString NewPageBaseName = QStringLiteral("新建页");
-constexpr int DefaultWidth = 560;
-constexpr int DefaultHeight = 430;
-constexpr int BalloonMilliseconds = 5000;
+const QString kDefaultPageName = QStringLiteral("默认页");
+const QString kNewPageBaseName = QStringLiteral("新建页");
+constexpr int kDefaultWidth = 560;
+constexpr int kDefaultHeight = 430;
+constexpr int kBalloonMilliseconds = 5000;
 
 // Stored colours are 0x00BBGGRR; values with the top byte FF name system colours, of which
 // the window background (-16777211) is the one the settings use.
@@ -483,7 +483,7 @@ void TMainForm::HideToTray()
         // Config.ini at the next write. Five seconds, as desktop notifications stay.
         m_trayIcon->showMessage(QStringLiteral("提示"),
                                 QStringLiteral("点击此处图标即可再次打开 Notavo 窗口。"),
-                                QSystemTrayIcon::Information, BalloonMilliseconds);
+                                QSystemTrayIcon::Information, kBalloonMilliseconds);
         m_config.PromptMinToTray = false;
     }
 }
@@ -629,8 +629,8 @@ void TMainForm::RestoreBounds()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    setGeometry(work.left() + work.width() - DefaultWidth,
-                work.top() + work.height() - DefaultHeight, DefaultWidth, DefaultHeight);
+    setGeometry(work.left() + work.width() - kDefaultWidth,
+                work.top() + work.height() - kDefaultHeight, kDefaultWidth, kDefaultHeight);
     m_boundsFixPending = true;
     const TWinRect &r = m_config.WinRect;
     // The rectangle the window returns to when it is no longer maximised.
@@ -778,7 +778,7 @@ QString TMainForm::PageTitle(int index) const
 
 namespace {
 // The text of a page whose editor has not been made yet.
-const char *const PendingText = "notavoPendingText";
+const char *const kPendingText = "notavoPendingText";
 } // namespace
 
 TPadMemo *TMainForm::editorIn(TLayer *layer, bool create) const
@@ -789,8 +789,8 @@ TPadMemo *TMainForm::editorIn(TLayer *layer, bool create) const
         return editor;
     if (!create)
         return nullptr;
-    const QString text = layer->property(PendingText).toString();
-    layer->setProperty(PendingText, QVariant());
+    const QString text = layer->property(kPendingText).toString();
+    layer->setProperty(kPendingText, QVariant());
     return const_cast<TMainForm *>(this)->createEditor(layer, text);
 }
 
@@ -850,7 +850,7 @@ void TMainForm::LoadPages()
         AddPageView(item.Title, item.Content);
     m_loadingPages = false;
     if (m_tabSet->Tabs()->isEmpty())
-        CreatePage(DefaultPageName);
+        CreatePage(kDefaultPageName);
     selectPage(0);
 }
 
@@ -861,7 +861,7 @@ void TMainForm::AddPageView(const QString &title, const QString &text)
     // While a notebook opens, a page's editor is made when the page is first shown (or
     // asked for): opening many pages then costs little time and memory.
     if (m_loadingPages)
-        layer->setProperty(PendingText, text);
+        layer->setProperty(kPendingText, text);
     else
         createEditor(layer, text);
     if (!m_loadingPages)
@@ -910,10 +910,10 @@ void TMainForm::RemovePage(int index, bool toRecycleBin)
 QString TMainForm::NewPageName() const
 {
     const QStringList titles = m_tabSet->Tabs()->toStringList();
-    if (!titles.contains(NewPageBaseName))
-        return NewPageBaseName;
+    if (!titles.contains(kNewPageBaseName))
+        return kNewPageBaseName;
     for (int n = 1;; ++n) {
-        const QString name = QStringLiteral("%1(%2)").arg(NewPageBaseName).arg(n);
+        const QString name = QStringLiteral("%1(%2)").arg(kNewPageBaseName).arg(n);
         if (!titles.contains(name))
             return name;
     }
@@ -1060,7 +1060,7 @@ void TMainForm::deletePage()
     }
     RemovePage(i, !shift && hasText);
     if (PageCount() == 0)
-        CreatePage(DefaultPageName);
+        CreatePage(kDefaultPageName);
 }
 
 void TMainForm::changePageTitle()

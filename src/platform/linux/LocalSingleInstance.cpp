@@ -12,7 +12,7 @@
 namespace notavo {
 
 namespace {
-const QByteArray ActivateRequest = QByteArrayLiteral("activate\n");
+const QByteArray kActivateRequest = QByteArrayLiteral("activate\n");
 }
 
 LocalSingleInstance::LocalSingleInstance(QObject *parent)
@@ -45,7 +45,7 @@ bool LocalSingleInstance::askRunningCopy()
     socket.connectToServer(m_name);
     if (!socket.waitForConnected(1000))
         return false;
-    socket.write(ActivateRequest);
+    socket.write(kActivateRequest);
     socket.waitForBytesWritten(1000);
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState)
@@ -92,7 +92,7 @@ void LocalSingleInstance::onNewConnection()
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
         auto handle = [this, socket] {
             while (socket->canReadLine()) {
-                if (socket->readLine() == ActivateRequest)
+                if (socket->readLine() == kActivateRequest)
                     Q_EMIT activateRequested();
             }
         };

@@ -21,7 +21,7 @@ constexpr std::uint32_t XK_Alt_L = 0xffe9;
 constexpr std::uint32_t XK_Super_L = 0xffeb;
 
 // Bits of the program's modifier mask.
-constexpr int ShiftBit = 1, CtrlBit = 2, AltBit = 4, WinBit = 8;
+constexpr int kShiftBit = 1, kCtrlBit = 2, kAltBit = 4, kWinBit = 8;
 
 } // namespace
 
@@ -179,13 +179,13 @@ std::vector<std::uint8_t> X11GlobalHotKeys::keycodesOf(std::uint32_t keysym) con
 std::uint16_t X11GlobalHotKeys::maskOf(int modifiers) const
 {
     std::uint16_t mask = 0;
-    if (modifiers & ShiftBit)
+    if (modifiers & kShiftBit)
         mask |= XCB_MOD_MASK_SHIFT;
-    if (modifiers & CtrlBit)
+    if (modifiers & kCtrlBit)
         mask |= XCB_MOD_MASK_CONTROL;
-    if (modifiers & AltBit)
+    if (modifiers & kAltBit)
         mask |= m_alt;
-    if (modifiers & WinBit)
+    if (modifiers & kWinBit)
         mask |= m_super;
     return mask;
 }
