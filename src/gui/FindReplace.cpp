@@ -7,6 +7,7 @@
 #include "gui/PadMemo.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QLineEdit>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -121,6 +122,7 @@ TFindForm *TFindReplace::findDialog()
 {
     if (!m_findDialog) {
         m_findDialog = new TFindForm(m_host.OwnerWindow());
+        followOwnerWindow();
         connect(m_findDialog, &TFindForm::findNextRequested, this, [this] {
             takeFindDialogState();
             findNextIn(m_host.ActiveEditor());
@@ -133,6 +135,7 @@ TReplaceForm *TFindReplace::replaceDialog()
 {
     if (!m_replaceDialog) {
         m_replaceDialog = new TReplaceForm(m_host.OwnerWindow());
+        followOwnerWindow();
         connect(m_replaceDialog, &TReplaceForm::findNextRequested, this, [this] {
             takeReplaceDialogState();
             findNextIn(m_host.ActiveEditor());
@@ -147,6 +150,38 @@ TReplaceForm *TFindReplace::replaceDialog()
         });
     }
     return m_replaceDialog;
+}
+
+void TFindReplace::followOwnerWindow()
+{
+    QWidget *owner = m_host.OwnerWindow();
+    if (!owner || owner == m_watchedOwner)
+        return;
+    m_watchedOwner = owner;
+    owner->installEventFilter(this);
+}
+
+bool TFindReplace::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_watchedOwner)
+        return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::Hide) {
+        // A dialog left on the screen would search a page nobody sees.
+        for (QWidget *dialog : {static_cast<QWidget *>(m_findDialog.data()),
+                                static_cast<QWidget *>(m_replaceDialog.data())}) {
+            if (dialog && dialog->isVisible()) {
+                m_hiddenWithOwner << dialog;
+                dialog->hide();
+            }
+        }
+    } else if (event->type() == QEvent::Show) {
+        for (const QPointer<QWidget> &dialog : std::as_const(m_hiddenWithOwner)) {
+            if (dialog)
+                dialog->show();
+        }
+        m_hiddenWithOwner.clear();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void TFindReplace::takeFindDialogState()

@@ -32,7 +32,8 @@ struct TFindCommand
 // Find and replace on the page on screen: the search state, the find and replace dialogs
 // (made when first needed, owned by the notes window) and the commands that open them or
 // search again. It reaches the notes window only through INotesHost, and does nothing
-// while there is no page editor.
+// while there is no page editor. Open dialogs go out of sight with the notes window (into
+// the tray, minimised) and come back with it.
 class TFindReplace : public QObject
 {
     Q_OBJECT
@@ -52,6 +53,8 @@ public:
     TFindForm *FindDialog() const { return m_findDialog; }
     TReplaceForm *ReplaceDialog() const { return m_replaceDialog; }
 
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 public slots:
     // FindAction: opens the find dialog.
     void find();
@@ -70,11 +73,15 @@ private:
     void replaceOne();
     void replaceAll();
     void reportNotFound();
+    void followOwnerWindow();
 
     INotesHost &m_host;
     TSearchState m_state;
     QPointer<TFindForm> m_findDialog;
     QPointer<TReplaceForm> m_replaceDialog;
+    QPointer<QWidget> m_watchedOwner;
+    // The dialogs that were open when the notes window went out of sight.
+    QList<QPointer<QWidget>> m_hiddenWithOwner;
 };
 
 } // namespace notavo

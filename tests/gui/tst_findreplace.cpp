@@ -97,6 +97,7 @@ private slots:
     void findDialog();
     void replaceDialog();
     void dialogsKeepTheirTextsAndCloseOnEscape();
+    void dialogsFollowTheNotesWindow();
     void findNextWithoutSearchTextOpensFindDialog();
     void find_data();
     void find();
@@ -241,6 +242,21 @@ void TestFindReplace::dialogsKeepTheirTextsAndCloseOnEscape()
     QCOMPARE(replace->ReplaceEdit()->text(), QStringLiteral("b"));
     // Each dialog keeps its own text.
     QCOMPARE(find->FindEdit()->text(), QStringLiteral("abc"));
+}
+
+void TestFindReplace::dialogsFollowTheNotesWindow()
+{
+    QWidget *window = m_host->OwnerWindow();
+    window->show();
+    m_feature->find();
+    m_feature->replace();
+    m_feature->ReplaceDialog()->hide();
+    window->hide(); // into the tray
+    QVERIFY(!m_feature->FindDialog()->isVisible());
+    QVERIFY(!m_feature->ReplaceDialog()->isVisible());
+    window->show();
+    QVERIFY(m_feature->FindDialog()->isVisible());
+    QVERIFY(!m_feature->ReplaceDialog()->isVisible());
 }
 
 void TestFindReplace::findNextWithoutSearchTextOpensFindDialog()
