@@ -138,6 +138,7 @@ void TestMainForm::init()
 {
     resetHome();
     m_shell.calls.clear();
+    m_platform.hotKeys.log.clear();
     start();
 }
 
