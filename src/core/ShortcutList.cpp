@@ -15,10 +15,10 @@ struct ShortcutEntry
     const char16_t *description;
 };
 
-constexpr int KeyCells = 16;
+constexpr int kKeyCells = 16;
 
 // clang-format off
-constexpr std::array<ShortcutEntry, 20> Entries = {{
+constexpr std::array<ShortcutEntry, 20> kEntries = {{
     {1, u"Ctrl+F", u"查找字符串。"},
     {1, u"Ctrl+H", u"替换字符串。"},
     {1, u"F3", u"继续查找。"},
@@ -56,14 +56,14 @@ QString ShortcutListText()
 {
     const QString crlf = QStringLiteral("\r\n");
     QString text;
-    int group = Entries.front().group;
-    for (const ShortcutEntry &entry : Entries) {
+    int group = kEntries.front().group;
+    for (const ShortcutEntry &entry : kEntries) {
         if (entry.group != group) {
             text += crlf;
             group = entry.group;
         }
         text += QStringLiteral("%1  -  %2")
-                        .arg(PadToCells(QString::fromUtf16(entry.keys), KeyCells),
+                        .arg(PadToCells(QString::fromUtf16(entry.keys), kKeyCells),
                              QString::fromUtf16(entry.description)) +
                 crlf;
     }

@@ -1,5 +1,6 @@
 #include "gui/AboutFrm.h"
 
+#include "gui/DialogSeam.h"
 #include "gui/HyperLabel.h"
 #include "platform/Shell.h"
 
@@ -24,7 +25,7 @@ namespace notavo {
 
 namespace {
 
-constexpr int IconSize = 16;
+constexpr int kIconSize = 16;
 
 QFont pixelFont(const QFont &base, int pixels, bool bold)
 {
@@ -56,7 +57,7 @@ QLabel *pictureLabel(QWidget *parent, const char *name, const QPixmap &picture, 
 // A small envelope.
 QPixmap mailIcon()
 {
-    QPixmap pixmap(IconSize, IconSize);
+    QPixmap pixmap(kIconSize, kIconSize);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
@@ -72,7 +73,7 @@ QPixmap mailIcon()
 // A small globe.
 QPixmap webIcon()
 {
-    QPixmap pixmap(IconSize, IconSize);
+    QPixmap pixmap(kIconSize, kIconSize);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
@@ -159,8 +160,8 @@ TAboutForm::TAboutForm(IShell &shell, QWidget *owner)
     textLabel(this, "Label1", QStringLiteral("欢迎提出意见和建议！—— 作者"), 70, 40);
     textLabel(this, "CompanyLabel", QStringLiteral("感谢每一位参与测试的朋友，"), 70, 58);
     textLabel(this, "Label2", QStringLiteral("以及所有提出改进建议的用户。"), 70, 76);
-    pictureLabel(this, "Image3", mailIcon(), QRect(72, 105, IconSize, IconSize));
-    pictureLabel(this, "Image4", webIcon(), QRect(72, 122, IconSize, IconSize));
+    pictureLabel(this, "Image3", mailIcon(), QRect(72, 105, kIconSize, kIconSize));
+    pictureLabel(this, "Image4", webIcon(), QRect(72, 122, kIconSize, kIconSize));
     m_email = linkLabel(this, "EmailHyperLabel", QString(), 94, 105);
     m_website = linkLabel(this, "WebsiteHyperLabel", QString(), 94, 123);
     auto *bevel = new BottomLine(this);
@@ -188,7 +189,8 @@ TAboutForm::TAboutForm(IShell &shell, QWidget *owner)
 void ShowAboutBox(QWidget *owner, IShell &shell)
 {
     TAboutForm form(shell, owner);
-    form.exec();
+    if (!dialogseam::take(form.windowTitle()))
+        form.exec();
 }
 
 } // namespace notavo

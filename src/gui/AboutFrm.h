@@ -41,7 +41,7 @@ private:
     QPushButton *m_okButton;
 };
 
-// Shows the About box modally over owner.
+// Shows the About box modally over owner (tests answer it ahead like a message box).
 void ShowAboutBox(QWidget *owner, IShell &shell);
 
 } // namespace notavo

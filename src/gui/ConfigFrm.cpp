@@ -28,14 +28,14 @@ namespace notavo {
 
 namespace {
 
-constexpr int ClientWidth = 304;
-constexpr int ClientHeight = 292;
-constexpr int Margin = 6;
-constexpr int ButtonBand = 33;
-constexpr int ButtonWidth = 75;
-constexpr int ButtonHeight = 21;
+constexpr int kClientWidth = 304;
+constexpr int kClientHeight = 292;
+constexpr int kMargin = 6;
+constexpr int kButtonBand = 33;
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 21;
 // The most digits the margin field takes, so that its text always fits an int.
-constexpr int MarginDigits = 9;
+constexpr int kMarginDigits = 9;
 
 struct ModifierItem
 {
@@ -43,7 +43,7 @@ struct ModifierItem
     THotKeyModifier bit;
 };
 // The order of the check list: two columns, Ctrl and Alt in the first.
-constexpr ModifierItem ModifierItems[] = {
+constexpr ModifierItem kModifierItems[] = {
         {"Ctrl", moControl},
         {"Alt", moAlt},
         {"Shift", moShift},
@@ -181,18 +181,18 @@ TConfigForm::TConfigForm(QWidget *owner, TConfigPickers pickers)
     setObjectName(QStringLiteral("ConfigForm"));
     setWindowTitle(QStringLiteral("设置"));
     setPosition(Position::OwnerFormCenter);
-    setFixedSize(ClientWidth, ClientHeight);
+    setFixedSize(kClientWidth, kClientHeight);
 
     m_pages->setObjectName(QStringLiteral("PageControl"));
-    m_pages->setGeometry(Margin, Margin, ClientWidth - 2 * Margin,
-                         ClientHeight - Margin - ButtonBand);
+    m_pages->setGeometry(kMargin, kMargin, kClientWidth - 2 * kMargin,
+                         kClientHeight - kMargin - kButtonBand);
     m_okButton->setObjectName(QStringLiteral("OkButton"));
     m_cancelButton->setObjectName(QStringLiteral("CancelButton"));
-    const int buttonTop = ClientHeight - ButtonBand + (ButtonBand - ButtonHeight) / 2;
-    m_cancelButton->setGeometry(ClientWidth - Margin - ButtonWidth, buttonTop, ButtonWidth,
-                                ButtonHeight);
-    m_okButton->setGeometry(m_cancelButton->x() - 8 - ButtonWidth, buttonTop, ButtonWidth,
-                            ButtonHeight);
+    const int buttonTop = kClientHeight - kButtonBand + (kButtonBand - kButtonHeight) / 2;
+    m_cancelButton->setGeometry(kClientWidth - kMargin - kButtonWidth, buttonTop, kButtonWidth,
+                                kButtonHeight);
+    m_okButton->setGeometry(m_cancelButton->x() - 8 - kButtonWidth, buttonTop, kButtonWidth,
+                            kButtonHeight);
     m_okButton->setDefault(true);
     connect(m_okButton, &QPushButton::clicked, this, &TConfigForm::accept);
     connect(m_cancelButton, &QPushButton::clicked, this, &TConfigForm::reject);
@@ -255,7 +255,7 @@ void TConfigForm::buildHotKeyPage()
     m_hotKeyMods->setGridSize(QSize(58, 19));
     m_hotKeyMods->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_hotKeyMods->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    for (const ModifierItem &m : ModifierItems) {
+    for (const ModifierItem &m : kModifierItems) {
         auto *item = new QListWidgetItem(QLatin1String(m.caption), m_hotKeyMods);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
@@ -334,7 +334,7 @@ void TConfigForm::buildDesktopPage()
     m_aligmentSpace = new QLineEdit(position);
     m_aligmentSpace->setObjectName(QStringLiteral("AligmentSpaceLabeledEdit"));
     m_aligmentSpace->setGeometry(180, 40, 64, 21);
-    m_aligmentSpace->setMaxLength(MarginDigits);
+    m_aligmentSpace->setMaxLength(kMarginDigits);
     m_aligmentSpace->setValidator(new QRegularExpressionValidator(
             QRegularExpression(QStringLiteral("[0-9]*")), m_aligmentSpace));
     spaceLabel->setBuddy(m_aligmentSpace);

@@ -1,13 +1,14 @@
 #include "gui/ShortcutsFrm.h"
 
 #include "core/ShortcutList.h"
+#include "gui/DialogSeam.h"
 
 #include <QPlainTextEdit>
 
 namespace notavo {
 
 namespace {
-constexpr int InnerMargin = 4;
+constexpr int kInnerMargin = 4;
 } // namespace
 
 TShortcutsForm::TShortcutsForm(QWidget *owner)
@@ -35,7 +36,7 @@ TShortcutsForm::TShortcutsForm(QWidget *owner)
     f.setFamilies({QStringLiteral("WenQuanYi Zen Hei Mono"), QStringLiteral("宋体")});
     f.setStyleHint(QFont::TypeWriter);
     m_memo->setFont(f);
-    m_memo->document()->setDocumentMargin(InnerMargin);
+    m_memo->document()->setDocumentMargin(kInnerMargin);
 
     // The list's lines end with CR LF; the editor takes plain line breaks.
     QString text = ShortcutListText();
@@ -60,7 +61,8 @@ void TShortcutsForm::resizeEvent(QResizeEvent *event)
 void ShowShortcutList(QWidget *owner)
 {
     TShortcutsForm form(owner);
-    form.exec();
+    if (!dialogseam::take(form.windowTitle()))
+        form.exec();
 }
 
 } // namespace notavo

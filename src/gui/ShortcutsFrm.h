@@ -26,7 +26,7 @@ private:
     QPlainTextEdit *m_memo;
 };
 
-// Shows the shortcut list modally over owner.
+// Shows the shortcut list modally over owner (tests answer it ahead like a message box).
 void ShowShortcutList(QWidget *owner);
 
 } // namespace notavo

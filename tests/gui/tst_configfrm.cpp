@@ -98,10 +98,10 @@ bool &boolSetting(TAppConfigMgr &c, const QString &name)
     return c.ShowWallPaper;
 }
 
-const TFontSpec PickedFont{QStringLiteral("楷体"), 20, 3, 0x123456, 134};
-constexpr int PickedColor = 0x0000FF; // red
+const TFontSpec kPickedFont{QStringLiteral("楷体"), 20, 3, 0x123456, 134};
+constexpr int kPickedColor = 0x0000FF; // red
 
-// Pickers that answer like a person who picks PickedFont / PickedColor, or cancels.
+// Pickers that answer like a person who picks kPickedFont / kPickedColor, or cancels.
 TConfigPickers fakePickers(bool confirm, int *opened = nullptr)
 {
     TConfigPickers p;
@@ -109,7 +109,7 @@ TConfigPickers fakePickers(bool confirm, int *opened = nullptr)
         if (opened)
             ++*opened;
         if (confirm)
-            font = TFontSpec{PickedFont.Name, PickedFont.Size, PickedFont.Style, font.Color,
+            font = TFontSpec{kPickedFont.Name, kPickedFont.Size, kPickedFont.Style, font.Color,
                              font.Charset};
         return confirm;
     };
@@ -117,7 +117,7 @@ TConfigPickers fakePickers(bool confirm, int *opened = nullptr)
         if (opened)
             ++*opened;
         if (confirm)
-            color = PickedColor;
+            color = kPickedColor;
         return confirm;
     };
     return p;
@@ -621,7 +621,7 @@ void TestConfigForm::fontAndColourCopies()
         font->click();
         color->click();
         // The copies change at once; the settings only at OK.
-        QCOMPARE(form->DesktopFontCopy().Name, pickerConfirms ? PickedFont.Name : before.Name);
+        QCOMPARE(form->DesktopFontCopy().Name, pickerConfirms ? kPickedFont.Name : before.Name);
         QCOMPARE(m_config->DesktopFont, before);
         (dialogConfirms ? form->OkButton() : form->CancelButton())->click();
     });
@@ -630,11 +630,11 @@ void TestConfigForm::fontAndColourCopies()
              dialogConfirms);
     QCOMPARE(opened, 2);
     const TFontSpec expectedFont =
-            changed ? TFontSpec{PickedFont.Name, PickedFont.Size, PickedFont.Style, before.Color,
+            changed ? TFontSpec{kPickedFont.Name, kPickedFont.Size, kPickedFont.Style, before.Color,
                                 before.Charset}
                     : before;
     QCOMPARE(m_config->DesktopFont, expectedFont);
-    QCOMPARE(m_config->SeperatorColor, changed ? PickedColor : beforeColor);
+    QCOMPARE(m_config->SeperatorColor, changed ? kPickedColor : beforeColor);
 }
 
 void TestConfigForm::storeChangesOnlyItsSettings()

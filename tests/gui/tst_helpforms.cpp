@@ -23,8 +23,8 @@ using namespace notavo;
 
 namespace {
 
-const QColor Blue(0, 0, 255);
-const QColor Red(255, 0, 0);
+const QColor kBlue(0, 0, 255);
+const QColor kRed(255, 0, 0);
 
 void hover(QWidget *w)
 {
@@ -77,8 +77,8 @@ struct LinkOnWhite
         QFont f = link->font();
         f.setPixelSize(16);
         link->setFont(f);
-        link->SetFontColor(Blue);
-        link->SetHoverStyle(THoverStyle{Red, fsUnderline});
+        link->SetFontColor(kBlue);
+        link->SetHoverStyle(THoverStyle{kRed, fsUnderline});
         link->SetCaption(QStringLiteral("www.notavo.example"));
     }
 };
@@ -176,8 +176,8 @@ void TestHelpForms::aboutCaptions()
     QCOMPARE(form.EmailHyperLabel()->pos(), QPoint(94, 105));
     QCOMPARE(form.WebsiteHyperLabel()->pos(), QPoint(94, 123));
     for (THyperLabel *link : {form.EmailHyperLabel(), form.WebsiteHyperLabel()}) {
-        QCOMPARE(link->FontColor(), Blue);
-        QCOMPARE(link->HoverStyle(), (THoverStyle{Red, fsUnderline}));
+        QCOMPARE(link->FontColor(), kBlue);
+        QCOMPARE(link->HoverStyle(), (THoverStyle{kRed, fsUnderline}));
         QCOMPARE(link->font().pixelSize(), 12);
     }
     QCOMPARE(form.OkButton()->text(), QStringLiteral("确定"));
@@ -278,7 +278,7 @@ void TestHelpForms::hyperLabelDefaults()
     QVERIFY(label.AutoSize());
     QVERIFY(label.Transparent());
     QVERIFY(!label.AllowDblClick());
-    QCOMPARE(label.HoverStyle().Color, Blue);
+    QCOMPARE(label.HoverStyle().Color, kBlue);
     QCOMPARE(label.HoverStyle().Style, TFontStyles(fsUnderline));
     QCOMPARE(label.Alignment(), Qt::Alignment(Qt::AlignLeft));
     QCOMPARE(label.Layout(), THyperLabel::TextLayout::Top);
@@ -305,7 +305,7 @@ void TestHelpForms::hyperLabelAutoSize()
     label->setGeometry(100, 10, 65, 18);
     if (right)
         label->SetAlignment(Qt::AlignRight);
-    label->SetHoverStyle(THoverStyle{Red, underline ? TFontStyles(fsUnderline) : TFontStyles()});
+    label->SetHoverStyle(THoverStyle{kRed, underline ? TFontStyles(fsUnderline) : TFontStyles()});
     label->SetCaption(caption.isEmpty() ? QStringLiteral("x") : caption);
     label->SetCaption(caption);
     const QFontMetrics metrics(label->font());
@@ -329,8 +329,8 @@ void TestHelpForms::hyperLabelHover_data()
 {
     QTest::addColumn<QColor>("hoverColor");
     QTest::addColumn<QColor>("hoveredColor");
-    QTest::newRow("red hover") << Red << Red;
-    QTest::newRow("hover colour none keeps the text colour") << QColor() << Blue;
+    QTest::newRow("red hover") << kRed << kRed;
+    QTest::newRow("hover colour none keeps the text colour") << QColor() << kBlue;
 }
 
 void TestHelpForms::hyperLabelHover()
@@ -344,8 +344,8 @@ void TestHelpForms::hyperLabelHover()
     QSignalSpy left(link, &THyperLabel::OnMouseLeave);
     const int lineRow = QFontMetrics(link->font()).height();
     QImage image = picture(link);
-    QVERIFY(pixelsOf(image, Blue) > 0);
-    QCOMPARE(pixelsInRow(image, lineRow, Blue), 0);
+    QVERIFY(pixelsOf(image, kBlue) > 0);
+    QCOMPARE(pixelsInRow(image, lineRow, kBlue), 0);
 
     hover(link);
     QVERIFY(link->Hovered());
@@ -361,11 +361,11 @@ void TestHelpForms::hyperLabelHover()
     unhover(link);
     QVERIFY(!link->Hovered());
     QCOMPARE(left.size(), 1);
-    QCOMPARE(link->FontColor(), Blue);
+    QCOMPARE(link->FontColor(), kBlue);
     QVERIFY(!link->font().bold());
     image = picture(link);
-    QCOMPARE(pixelsOf(image, Red), 0);
-    QCOMPARE(pixelsInRow(image, lineRow, Blue), 0);
+    QCOMPARE(pixelsOf(image, kRed), 0);
+    QCOMPARE(pixelsInRow(image, lineRow, kBlue), 0);
 }
 
 void TestHelpForms::hyperLabelDisabledIsEmbossed()
@@ -379,8 +379,8 @@ void TestHelpForms::hyperLabelDisabledIsEmbossed()
     hover(link);
     const QImage image = picture(link);
     // No colour of the link and no hover line: the text in the light and shadow colours.
-    QCOMPARE(pixelsOf(image, Blue), 0);
-    QCOMPARE(pixelsOf(image, Red), 0);
+    QCOMPARE(pixelsOf(image, kBlue), 0);
+    QCOMPARE(pixelsOf(image, kRed), 0);
     const QColor light = link->palette().color(QPalette::Active, QPalette::Light);
     const QColor dark = link->palette().color(QPalette::Active, QPalette::Dark);
     QVERIFY(pixelsOf(image, light) > 0);

@@ -1,0 +1,111 @@
+#include "gui/OptionsCommands.h"
+
+#include "core/AppConfigMgr.h"
+#include "core/Errors.h"
+#include "gui/AboutFrm.h"
+#include "gui/NotesHost.h"
+#include "gui/SessionEnd.h"
+#include "gui/ShortcutsFrm.h"
+#include "gui/SysHotKey.h"
+
+#include <QAction>
+#include <QWidget>
+
+#include <array>
+
+namespace notavo {
+
+namespace {
+
+// The insert-text page is opened from the Insert menu's own InsertConfigAction, which
+// calls insertConfig().
+const std::array<TOptionsCommand, 3> kCommands = {{
+        {"ConfigAction", u"设置(&O)...", QKeyCombination(Qt::Key_F8), &TOptionsCommands::config},
+        {"HotKeyListAction", u"快捷键(&S)...", QKeyCombination(), &TOptionsCommands::showShortcuts},
+        {"AboutAction", u"关于(&A)", QKeyCombination(), &TOptionsCommands::showAbout},
+}};
+
+// Switches the hotkey off for as long as it lives.
+class HotKeyPause
+{
+public:
+    explicit HotKeyPause(TSysHotKey *hotKey)
+        : m_hotKey(hotKey)
+    {
+        if (m_hotKey)
+            m_hotKey->DisableAll();
+    }
+    ~HotKeyPause()
+    {
+        if (m_hotKey)
+            m_hotKey->EnableAll();
+    }
+    HotKeyPause(const HotKeyPause &) = delete;
+    HotKeyPause &operator=(const HotKeyPause &) = delete;
+
+private:
+    QPointer<TSysHotKey> m_hotKey;
+};
+
+} // namespace
+
+TOptionsCommands::TOptionsCommands(INotesHost &host, TAppConfigMgr &config, IShell &shell,
+                                   QObject *parent)
+    : QObject(parent)
+    , m_host(host)
+    , m_config(config)
+    , m_shell(shell)
+{}
+
+std::span<const TOptionsCommand> TOptionsCommands::Commands()
+{
+    return kCommands;
+}
+
+QList<QAction *> TOptionsCommands::CreateActions(QWidget *window)
+{
+    QList<QAction *> actions;
+    for (const TOptionsCommand &command : kCommands) {
+        auto *action = new QAction(QString::fromUtf16(command.caption), window);
+        action->setObjectName(QLatin1String(command.name));
+        if (command.shortcut.key() != Qt::Key_unknown)
+            action->setShortcut(QKeySequence(command.shortcut));
+        action->setShortcutContext(Qt::WindowShortcut);
+        window->addAction(action);
+        connect(action, &QAction::triggered, this, command.slot);
+        actions << action;
+    }
+    return actions;
+}
+
+void TOptionsCommands::config()
+{
+    const HotKeyPause pause(m_hotKey);
+    QWidget *owner = m_host.OwnerWindow();
+    if (!ShowConfigDialog(owner, m_config, TConfigForm::GeneralPage, m_pickers))
+        return;
+    try {
+        m_config.Save();
+    } catch (const ECoreError &e) {
+        // The choices hold for this run all the same; the user learns they were not kept.
+        reportToUser(owner, e.message(), MsgKind::Error);
+    }
+    Q_EMIT settingsChanged();
+}
+
+void TOptionsCommands::insertConfig()
+{
+    ShowConfigDialog(m_host.OwnerWindow(), m_config, TConfigForm::InsertTextPage, m_pickers);
+}
+
+void TOptionsCommands::showShortcuts()
+{
+    ShowShortcutList(m_host.OwnerWindow());
+}
+
+void TOptionsCommands::showAbout()
+{
+    ShowAboutBox(m_host.OwnerWindow(), m_shell);
+}
+
+} // namespace notavo
