@@ -9,6 +9,7 @@
 #include "core/TextCodec.h"
 #include "gui/GuiFonts.h"
 #include "gui/InputFrm.h"
+#include "gui/InsertCommands.h"
 #include "gui/LayerList.h"
 #include "gui/MsgBox.h"
 #include "gui/PadMemo.h"
@@ -129,6 +130,10 @@ TMainForm::TMainForm(TDataManager &store, TAppConfigMgr &config, const PlatformS
     setWindowIcon(QIcon(QStringLiteral(":/icons/notavo.png")));
     createPanels();
     createActions();
+    m_insert = new TInsertCommands(*this, m_config, this);
+    for (QAction *a : {m_insert->InsertLineAction(), m_insert->InsertDateAction(),
+                       m_insert->InsertLineDateAction(), m_insert->InsertConfigAction()})
+        addAction(a); // their keys work also while the menu is closed
     wireCommands();
     createMenus();
     createTrayIcon();
@@ -386,7 +391,7 @@ void TMainForm::createMenus()
         {m_newPageAction, m_deletePageAction, nullptr, m_chgPageTitleAction});
     add(menu("FormatMenu", QStringLiteral("格式(&O)")),
         {m_fontAction, m_bgColorAction, nullptr, m_wordWrapAction});
-    menu("InsertMenu", QStringLiteral("插入(&I)"));
+    m_insert->FillMenu(menu("InsertMenu", QStringLiteral("插入(&I)")));
     menu("AlarmMenu", QStringLiteral("提醒(&A)"));
     menu("OnDeskMenu", QStringLiteral("桌面(&D)"));
     menu("MessagerMenu", QStringLiteral("信使(&M)"));

@@ -19,6 +19,7 @@ namespace notavo {
 class IGlobalHotKeys;
 class IShell;
 class TSysHotKey;
+class TInsertCommands;
 struct PlatformServices;
 class TAppConfigMgr;
 class TDataManager;
@@ -144,6 +145,7 @@ private:
     TAppConfigMgr &m_config;
     IShell &m_shell;
     TSysHotKey *m_sysHotKey = nullptr;
+    TInsertCommands *m_insert = nullptr;
 
     QWidget *m_panel1 = nullptr;
     QWidget *m_tabSetPanel = nullptr;

@@ -17,6 +17,7 @@
 #   7. A right click on the tray icon opens its menu while the window is hidden.
 #   8. Started maximised, un-maximising gives the saved rectangle back.
 #   9. The global hotkey Ctrl+D hides the window in front and shows it again.
+#  10. F5 and Ctrl+- insert the date and time and a separator line.
 # Exit status: 0 passed, 1 failed, 77 skipped (a tool is missing or network namespaces are
 # not permitted).
 set -euo pipefail
@@ -178,6 +179,17 @@ notes_window_of() { win=$(xdotool search --onlyvisible --pid "$1" --name '^Notav
 wait_for 5 "Ctrl+D did not show the hidden notes window" notes_window_of "$pid"
 wait_for 5 "the window shown by Ctrl+D did not come to the front" is_active "$win"
 expect_text 0 "text 0" # the key reached no page
+
+# 10. F5 and Ctrl+- insert the date and a separator line into the page file.
+step "F5 and Ctrl+-"
+key alt+Home
+type_over "x"
+key F5
+key ctrl+minus
+save_and_show
+got=$(text_of 0)
+[[ $got =~ ^x[0-9]{4}-[0-9]{2}-[0-9]{2}\ [0-9]{2}:[0-9]{2}:[0-9]{2}$'\n'-{80}$ ]] ||
+    fail "F5 and Ctrl+- gave '$got'"
 terminate "$pid"
 ini=$(decode_utf16 "$NOTAVO_HOME/Config.ini")
 value() { sed -n "s/^$1=//p" <<<"$ini"; }
