@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Renders the page tab strip, message boxes and the rename dialog with Chinese text on a real
+# Renders the page tab strip, message boxes, the rename dialog, the options dialog, the
+# shortcut list and the About box with Chinese text on a real
 # X server (Xvfb + icewm, see xsession.sh), drives them with xdotool, checks what they
 # answer, and saves PNG pictures for a person to look at:
 #
@@ -147,6 +148,45 @@ if [[ ${1:-} == --inside ]]; then
     xdotool type --delay 20 'Plan B'
     xdotool key Return
     finish "result=1" "value=Plan B"
+
+    # 7. The options dialog, a picture of each page; Esc cancels. On the hotkey page Ctrl+E
+    #    typed into the hotkey field keeps E alone, and Enter stores E (38) with Ctrl (2).
+    for page in 0 2 3 4; do
+        start config "$page"
+        win=$(find_window '^设置$')
+        [[ -n $win ]] || { echo "FAIL: the options dialog did not appear" >&2; exit 1; }
+        snap "$win" "config-page$page.png"
+        xdotool windowactivate --sync "$win" key Escape
+        finish "result=2"
+    done
+    start config 1
+    win=$(find_window '^设置$')
+    [[ -n $win ]] || { echo "FAIL: the options dialog did not appear" >&2; exit 1; }
+    xdotool windowactivate --sync "$win" key ctrl+e
+    snap "$win" config-page1.png
+    xdotool key Return
+    finish "result=1" "HotKeyBase=38" "HotKeyModifiers=2" "AligmentSpace=10"
+
+    # 8. The shortcut list; Esc closes it.
+    start shortcuts
+    win=$(find_window '^快捷键列表$')
+    [[ -n $win ]] || { echo "FAIL: the shortcut list did not appear" >&2; exit 1; }
+    snap "$win" shortcuts.png
+    xdotool windowactivate --sync "$win" key Escape
+    finish "closed"
+
+    # 9. The About box: the web link turns red and underlined under the pointer; clicking the
+    #    mail link asks for a mail to the author; Enter closes the box.
+    start about
+    win=$(find_window '^关于$')
+    [[ -n $win ]] || { echo "FAIL: the About box did not appear" >&2; exit 1; }
+    snap "$win" about.png
+    xdotool mousemove --window "$win" 104 129
+    snap "$win" about-hover.png
+    expect_colour "$out/about-hover.png" '#FF0000' 'hovered link'
+    xdotool mousemove --window "$win" 104 111 click 1
+    xdotool windowactivate --sync "$win" key Return
+    finish "open=mailto:author@notavo.example" "closed"
     exit 0
 fi
 
@@ -165,6 +205,7 @@ if [[ ! -x $showcase ]]; then
 fi
 out=$build/screenshots
 mkdir -p "$out"
-rm -f "$out"/tabstrip*.png "$out"/msgbox*.png "$out"/input*.png
+rm -f "$out"/tabstrip*.png "$out"/msgbox*.png "$out"/input*.png "$out"/config*.png \
+    "$out"/shortcuts.png "$out"/about*.png
 echo "screenshots: writing to $out"
 exec bash "$root/scripts/xsession.sh" -- bash "$root/scripts/screenshots.sh" --inside "$showcase" "$out"

@@ -16,9 +16,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimeEdit>
 
@@ -48,6 +50,20 @@ constexpr ModifierItem kModifierItems[] = {
         {"Alt", moAlt},
         {"Shift", moShift},
         {"Win", moWin},
+};
+
+// Tabs with less room beside their captions, so that the five pages' tabs fit the dialog's
+// width side by side, as they do with the bitmap font the dialog was laid out for.
+class CompactTabStyle : public QProxyStyle
+{
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption *option,
+                    const QWidget *widget) const override
+    {
+        if (metric == PM_TabBarTabHSpace)
+            return 12;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
 };
 
 QCheckBox *checkBox(QWidget *parent, const char *name, const QString &caption, int x, int y)
@@ -184,6 +200,9 @@ TConfigForm::TConfigForm(QWidget *owner, TConfigPickers pickers)
     setFixedSize(kClientWidth, kClientHeight);
 
     m_pages->setObjectName(QStringLiteral("PageControl"));
+    auto *tabStyle = new CompactTabStyle;
+    tabStyle->setParent(m_pages);
+    m_pages->tabBar()->setStyle(tabStyle);
     m_pages->setGeometry(kMargin, kMargin, kClientWidth - 2 * kMargin,
                          kClientHeight - kMargin - kButtonBand);
     m_okButton->setObjectName(QStringLiteral("OkButton"));

@@ -8,16 +8,29 @@
 //   notavo_gui_showcase msgbox-long   an information box with a long text, no owner
 //   notavo_gui_showcase msgbox-word   a quick-calculation error quoting a 5,000-character line
 //   notavo_gui_showcase input         the rename dialog over a window
+//   notavo_gui_showcase config <page> the options dialog on a page (0-4) over a window, the
+//                                     hotkey field focused on page 1; prints the stored
+//                                     hotkey and margin when confirmed
+//   notavo_gui_showcase shortcuts     the shortcut list over a window
+//   notavo_gui_showcase about         the About box over a window; prints "open=<target>"
+//                                     for each link clicked
 //
 // The dialogs print "result=<n>" (and "value=<text>") on standard output when they close.
+#include "core/AppConfigMgr.h"
+#include "gui/AboutFrm.h"
+#include "gui/ConfigFrm.h"
 #include "gui/GuiFonts.h"
+#include "gui/HotKeyEdit.h"
 #include "gui/InputFrm.h"
 #include "gui/LayerList.h"
 #include "gui/MsgBox.h"
 #include "gui/PadMemo.h"
 #include "gui/PadTabSet.h"
+#include "gui/ShortcutsFrm.h"
+#include "platform/Shell.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -170,6 +183,63 @@ int showInput()
     return QApplication::exec();
 }
 
+int showConfig(int page)
+{
+    QTimer::singleShot(200, [page] {
+        QWidget *owner = ownerWindow();
+        const QTemporaryDir folder;
+        TAppConfigMgr config(folder.filePath(QStringLiteral("Config.ini")));
+        config.setSaveOnDestroy(false);
+        config.SetInsertCustomList({QStringLiteral("\"Line one\",\"Line two\"")});
+        TConfigForm form(owner);
+        form.SelectPage(page);
+        form.LoadSettings(config);
+        if (page == TConfigForm::HotKeyPage)
+            form.findChild<THotKeyEdit *>(QStringLiteral("BaseHotKey"))->setFocus();
+        const bool ok = form.exec() == QDialog::Accepted;
+        if (ok)
+            form.StoreSettings(config);
+        print(QStringLiteral("result=%1").arg(ok ? 1 : 2));
+        print(QStringLiteral("HotKeyBase=%1").arg(config.HotKeyBase));
+        print(QStringLiteral("HotKeyModifiers=%1").arg(config.HotKeyModifiers));
+        print(QStringLiteral("AligmentSpace=%1").arg(config.AligmentSpace));
+        QApplication::quit();
+    });
+    return QApplication::exec();
+}
+
+// Says what the About box's links would open instead of opening it.
+class PrintingShell final : public IShell
+{
+public:
+    bool openDocument(const QString &target) override
+    {
+        print(QStringLiteral("open=") + target);
+        return true;
+    }
+    bool startProgram(const QString &, const QStringList &, const QString &) override
+    {
+        return false;
+    }
+    QString textEditor() override { return {}; }
+    QString calculator() override { return {}; }
+};
+
+int showHelpWindow(bool about)
+{
+    QTimer::singleShot(200, [about] {
+        QWidget *owner = ownerWindow();
+        PrintingShell shell;
+        if (about)
+            ShowAboutBox(owner, shell);
+        else
+            ShowShortcutList(owner);
+        print(QStringLiteral("closed"));
+        QApplication::quit();
+    });
+    return QApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -190,7 +260,15 @@ int main(int argc, char **argv)
         return showMessage(MessageText::LongWord);
     if (mode == QLatin1String("input"))
         return showInput();
-    std::fprintf(stderr, "usage: %s tabs|tabs-many|msgbox|msgbox-long|msgbox-word|input\n",
+    if (mode == QLatin1String("config") && argc > 2)
+        return showConfig(QString::fromLocal8Bit(argv[2]).toInt());
+    if (mode == QLatin1String("shortcuts"))
+        return showHelpWindow(false);
+    if (mode == QLatin1String("about"))
+        return showHelpWindow(true);
+    std::fprintf(stderr,
+                 "usage: %s tabs|tabs-many|msgbox|msgbox-long|msgbox-word|input|config "
+                 "<page>|shortcuts|about\n",
                  argv[0]);
     return 2;
 }

@@ -218,6 +218,8 @@ void TestConfigForm::layout()
     for (int i = 0; i < captions.size(); ++i)
         QCOMPARE(pages->tabText(i), captions.at(i));
     QCOMPARE(pages->currentIndex(), 0);
+    // The five tabs fit side by side.
+    QVERIFY(pages->tabBar()->sizeHint().width() <= pages->width());
     QCOMPARE(form.focusWidget(), child<QCheckBox>(&form, "RunOnStartupCheckBox"));
 
     // OK and Cancel in the bottom band, at the right edge.
