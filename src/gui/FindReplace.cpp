@@ -8,14 +8,11 @@
 
 #include <QAction>
 #include <QEvent>
-#include <QLineEdit>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QWidget>
 
 #include <array>
-#include <optional>
 #include <utility>
 
 namespace notavo {
@@ -47,12 +44,13 @@ bool holdsLineBreak(const QString &text)
 class SearchedText
 {
 public:
-    SearchedText(const QTextDocument *doc, const TSearchState &state)
+    SearchedText(QTextDocument *doc, const TSearchState &state)
         : m_doc(doc)
         , m_raw(!holdsLineBreak(state.searchText) && !holdsLineBreak(state.replaceText))
         , m_text(m_raw ? doc->toRawText() : crlfText(doc))
     {}
 
+    // The text as it was when this was made; the mapping below follows the document.
     const QString &text() const { return m_text; }
     int offsetOf(int position) const { return m_raw ? position : crlfPosition(m_doc, position); }
     int positionOf(int offset) const { return m_raw ? offset : documentPosition(m_doc, offset); }
@@ -65,14 +63,14 @@ public:
     // A cursor over [start, end), anchored at start.
     QTextCursor cursor(int start, int end) const
     {
-        QTextCursor c(const_cast<QTextDocument *>(m_doc));
+        QTextCursor c(m_doc);
         c.setPosition(positionOf(start));
         c.setPosition(positionOf(end), QTextCursor::KeepAnchor);
         return c;
     }
 
 private:
-    const QTextDocument *m_doc;
+    QTextDocument *m_doc;
     bool m_raw;
     QString m_text;
 };
@@ -240,17 +238,16 @@ void TFindReplace::replaceOne()
     TPadMemo *editor = m_host.ActiveEditor();
     if (!editor)
         return;
-    std::optional<SearchedText> text(std::in_place, editor->document(), m_state);
-    const auto [start, length] = text->selection(editor->textCursor());
-    const TReplaceOnePlan plan = planReplaceOne(text->text(), start, length, m_state);
-    if (plan.replaceSelection) {
+    const SearchedText text(editor->document(), m_state);
+    const auto [start, length] = text.selection(editor->textCursor());
+    const TReplaceOnePlan plan = planReplaceOne(text.text(), start, length, m_state);
+    if (plan.replaceSelection)
         editor->InsertText(m_state.replaceText, true);
-        text.emplace(editor->document(), m_state);
-    }
+    // The offsets map through the document as it is now, after the replacement.
     if (plan.match < 0)
         reportNotFound();
     else
-        selectMatch(editor, *text, plan.match, static_cast<int>(m_state.searchText.size()));
+        selectMatch(editor, text, plan.match, static_cast<int>(m_state.searchText.size()));
 }
 
 void TFindReplace::replaceAll()
