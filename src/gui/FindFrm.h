@@ -33,7 +33,7 @@ public:
     // Shows the dialog, or brings it forward, with what to find selected for typing over.
     void Execute();
 
-signals:
+Q_SIGNALS:
     // Find Next was pressed.
     void findNextRequested();
 
@@ -72,7 +72,7 @@ public:
 
     void Execute();
 
-signals:
+Q_SIGNALS:
     void findNextRequested();
     void replaceRequested();
     void replaceAllRequested();

@@ -88,7 +88,16 @@ void selectMatch(TPadMemo *editor, const SearchedText &text, int start, int leng
 TFindReplace::TFindReplace(INotesHost &host, QObject *parent)
     : QObject(parent)
     , m_host(host)
-{}
+{
+    for (const TFindCommand &command : kCommands) {
+        auto *action = new QAction(QString::fromUtf16(command.caption), this);
+        action->setObjectName(QLatin1String(command.name));
+        action->setShortcut(QKeySequence(command.shortcut));
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, command.slot);
+        m_actions << action;
+    }
+}
 
 TFindReplace::~TFindReplace()
 {
@@ -99,21 +108,6 @@ TFindReplace::~TFindReplace()
 std::span<const TFindCommand> TFindReplace::Commands()
 {
     return kCommands;
-}
-
-QList<QAction *> TFindReplace::CreateActions(QWidget *window)
-{
-    QList<QAction *> actions;
-    for (const TFindCommand &command : kCommands) {
-        auto *action = new QAction(QString::fromUtf16(command.caption), window);
-        action->setObjectName(QLatin1String(command.name));
-        action->setShortcut(QKeySequence(command.shortcut));
-        action->setShortcutContext(Qt::WindowShortcut);
-        window->addAction(action);
-        connect(action, &QAction::triggered, this, command.slot);
-        actions << action;
-    }
-    return actions;
 }
 
 TFindForm *TFindReplace::findDialog()

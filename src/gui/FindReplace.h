@@ -44,9 +44,12 @@ public:
 
     // FindAction, FindNextAction and ReplaceAction, in menu order.
     static std::span<const TFindCommand> Commands();
-    // Makes the three commands as children of window (so they are found by name among its
-    // actions), adds them to it so their shortcuts work without a menu, and connects them.
-    QList<QAction *> CreateActions(QWidget *window);
+    // The three commands, made from that table and connected; the window adds them to
+    // itself so that their keys work while no menu is open.
+    QAction *FindAction() const { return m_actions[0]; }
+    QAction *FindNextAction() const { return m_actions[1]; }
+    QAction *ReplaceAction() const { return m_actions[2]; }
+    QList<QAction *> Actions() const { return m_actions; }
 
     const TSearchState &state() const { return m_state; }
     // The dialogs once made, else nullptr.
@@ -55,7 +58,7 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-public slots:
+public Q_SLOTS:
     // FindAction: opens the find dialog.
     void find();
     // FindNextAction: searches again with the last search state; without a search text it
@@ -76,6 +79,7 @@ private:
     void followOwnerWindow();
 
     INotesHost &m_host;
+    QList<QAction *> m_actions;
     TSearchState m_state;
     QPointer<TFindForm> m_findDialog;
     QPointer<TReplaceForm> m_replaceDialog;

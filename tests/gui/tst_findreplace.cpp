@@ -132,26 +132,24 @@ void TestFindReplace::cleanup()
 
 void TestFindReplace::commands()
 {
-    QWidget window;
-    const QList<QAction *> actions = m_feature->CreateActions(&window);
-    QCOMPARE(actions.size(), 3);
+    const QList<QAction *> actions = m_feature->Actions();
+    QCOMPARE(actions, (QList<QAction *>{m_feature->FindAction(), m_feature->FindNextAction(),
+                                        m_feature->ReplaceAction()}));
     const QStringList names{"FindAction", "FindNextAction", "ReplaceAction"};
     const QStringList captions{"查找(&F)...", "查找下一个(&N)", "替换(&R)..."};
     const QList<QKeySequence> keys{QKeySequence(QKeyCombination(Qt::CTRL, Qt::Key_F)),
                                    QKeySequence(Qt::Key_F3),
                                    QKeySequence(QKeyCombination(Qt::CTRL, Qt::Key_H))};
+    QCOMPARE(TFindReplace::Commands().size(), size_t(3));
     for (int i = 0; i < 3; ++i) {
-        QAction *a = actions[i];
-        QCOMPARE(a->objectName(), names[i]);
-        QCOMPARE(a->text(), captions[i]);
-        QCOMPARE(a->shortcut(), keys[i]);
-        QCOMPARE(a->parent(), &window);
-        QVERIFY(window.actions().contains(a));
-        QCOMPARE(window.findChild<QAction *>(names[i], Qt::FindDirectChildrenOnly), a);
+        QCOMPARE(actions[i]->objectName(), names[i]);
+        QCOMPARE(actions[i]->text(), captions[i]);
+        QCOMPARE(actions[i]->shortcut(), keys[i]);
+        QCOMPARE(QLatin1String(TFindReplace::Commands()[i].name), names[i]);
     }
-    actions[2]->trigger();
+    m_feature->ReplaceAction()->trigger();
     QVERIFY(m_feature->ReplaceDialog() && m_feature->ReplaceDialog()->isVisible());
-    actions[0]->trigger();
+    m_feature->FindAction()->trigger();
     QVERIFY(m_feature->FindDialog() && m_feature->FindDialog()->isVisible());
 }
 
@@ -261,11 +259,20 @@ void TestFindReplace::dialogsFollowTheNotesWindow()
 
 void TestFindReplace::findNextWithoutSearchTextOpensFindDialog()
 {
-    setUp(m_host->ActiveEditor(), "abc", 0);
+    // The keys work as they do in the notes window: the commands added to it.
+    QWidget *window = m_host->OwnerWindow();
+    window->addActions(m_feature->Actions());
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    TPadMemo *memo = m_host->ActiveEditor();
+    setUp(memo, "abc", 0);
+    memo->setFocus();
     QVERIFY(!m_feature->FindDialog());
-    m_feature->findNext();
+    QTest::keyClick(memo, Qt::Key_F3);
     QVERIFY(m_feature->FindDialog() && m_feature->FindDialog()->isVisible());
     QVERIFY(dialogseam::shown().isEmpty());
+    QCOMPARE(memo->toPlainText(), QStringLiteral("abc"));
 }
 
 void TestFindReplace::find_data()
