@@ -99,6 +99,16 @@ TFindReplace::TFindReplace(INotesHost &host, QObject *parent)
     }
 }
 
+TFindForm *TFindReplace::FindDialog() const
+{
+    return m_findDialog;
+}
+
+TReplaceForm *TFindReplace::ReplaceDialog() const
+{
+    return m_replaceDialog;
+}
+
 TFindReplace::~TFindReplace()
 {
     delete m_findDialog;

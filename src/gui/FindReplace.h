@@ -53,8 +53,8 @@ public:
 
     const TSearchState &state() const { return m_state; }
     // The dialogs once made, else nullptr.
-    TFindForm *FindDialog() const { return m_findDialog; }
-    TReplaceForm *ReplaceDialog() const { return m_replaceDialog; }
+    TFindForm *FindDialog() const;
+    TReplaceForm *ReplaceDialog() const;
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -7,6 +7,7 @@
 #include "core/HotKeys.h"
 #include "core/PubUtils.h"
 #include "core/TextCodec.h"
+#include "gui/FindReplace.h"
 #include "gui/GuiFonts.h"
 #include "gui/InputFrm.h"
 #include "gui/InsertCommands.h"
@@ -131,9 +132,12 @@ TMainForm::TMainForm(TDataManager &store, TAppConfigMgr &config, const PlatformS
     createPanels();
     createActions();
     m_insert = new TInsertCommands(*this, m_config, this);
+    m_findReplace = new TFindReplace(*this, this);
+    // The features' keys work also while their menus are closed.
     for (QAction *a : {m_insert->InsertLineAction(), m_insert->InsertDateAction(),
                        m_insert->InsertLineDateAction(), m_insert->InsertConfigAction()})
-        addAction(a); // their keys work also while the menu is closed
+        addAction(a);
+    addActions(m_findReplace->Actions());
     wireCommands();
     createMenus();
     createTrayIcon();
@@ -146,7 +150,9 @@ TMainForm::TMainForm(TDataManager &store, TAppConfigMgr &config, const PlatformS
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
             &TMainForm::updateEditActions);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (qobject_cast<QPlainTextEdit *>(now) || qobject_cast<QLineEdit *>(now))
+        // Only fields of this window: the edit commands never act on another dialog's field.
+        if ((qobject_cast<QPlainTextEdit *>(now) || qobject_cast<QLineEdit *>(now)) &&
+            now->window() == this)
             m_editFocus = now;
         updateEditActions();
     });
@@ -386,7 +392,8 @@ void TMainForm::createMenus()
         {m_printAction, nullptr, m_hideAction, nullptr, m_exitAction});
     add(menu("EditMenu", QStringLiteral("编辑(&E)")),
         {m_undoAction, nullptr, m_cutAction, m_copyAction, m_pasteAction, nullptr,
-         m_selectAllAction});
+         m_findReplace->FindAction(), m_findReplace->FindNextAction(),
+         m_findReplace->ReplaceAction(), nullptr, m_selectAllAction});
     add(menu("PageMenu", QStringLiteral("页面(&P)")),
         {m_newPageAction, m_deletePageAction, nullptr, m_chgPageTitleAction});
     add(menu("FormatMenu", QStringLiteral("格式(&O)")),

@@ -20,6 +20,7 @@ class IGlobalHotKeys;
 class IShell;
 class TSysHotKey;
 class TInsertCommands;
+class TFindReplace;
 struct PlatformServices;
 class TAppConfigMgr;
 class TDataManager;
@@ -146,6 +147,7 @@ private:
     IShell &m_shell;
     TSysHotKey *m_sysHotKey = nullptr;
     TInsertCommands *m_insert = nullptr;
+    TFindReplace *m_findReplace = nullptr;
 
     QWidget *m_panel1 = nullptr;
     QWidget *m_tabSetPanel = nullptr;

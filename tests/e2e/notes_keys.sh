@@ -18,6 +18,7 @@
 #   8. Started maximised, un-maximising gives the saved rectangle back.
 #   9. The global hotkey Ctrl+D hides the window in front and shows it again.
 #  10. F5 and Ctrl+- insert the date and time and a separator line.
+#  11. Ctrl+H and Replace All change the page; the page file follows.
 # Exit status: 0 passed, 1 failed, 77 skipped (a tool is missing or network namespaces are
 # not permitted).
 set -euo pipefail
@@ -190,6 +191,23 @@ save_and_show
 got=$(text_of 0)
 [[ $got =~ ^x[0-9]{4}-[0-9]{2}-[0-9]{2}\ [0-9]{2}:[0-9]{2}:[0-9]{2}$'\n'-{80}$ ]] ||
     fail "F5 and Ctrl+- gave '$got'"
+
+# 11. Ctrl+H, Replace All: the new text reaches the page file at the next save point.
+step "Ctrl+H, Replace All"
+key ctrl+h
+replace_win=$(timeout 5 xdotool search --sync --onlyvisible --name '^替换$' 2>/dev/null | head -n 1) || true
+[[ -n $replace_win ]] || fail "Ctrl+H opened no replace dialog"
+xdotool windowactivate --sync "$replace_win" 2>/dev/null || true
+xdotool type --delay 15 -- "-"
+key Tab
+xdotool type --delay 15 -- "="
+key alt+a
+key Escape
+hidden "$replace_win" || fail "Esc did not close the replace dialog"
+xdotool windowactivate --sync "$win" 2>/dev/null || true
+save_and_show
+got=$(text_of 0)
+[[ $got == *$'\n'"$(printf '=%.0s' {1..80})" ]] || fail "Replace All gave '$got'"
 terminate "$pid"
 ini=$(decode_utf16 "$NOTAVO_HOME/Config.ini")
 value() { sed -n "s/^$1=//p" <<<"$ini"; }
