@@ -277,24 +277,34 @@ void TestOptionsCommands::insertConfigOnlyChangesTheTemplates()
 void TestOptionsCommands::helpWindows_data()
 {
     QTest::addColumn<bool>("about");
+    QTest::addColumn<bool>("hidden");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("shortcut list") << false << "快捷键列表";
-    QTest::newRow("About box") << true << "关于";
+    QTest::newRow("shortcut list") << false << false << "快捷键列表";
+    QTest::newRow("About box") << true << false << "关于";
+    // The tray menu offers the About box while the notes window is hidden and disabled: the
+    // box still takes clicks and keys.
+    QTest::newRow("About box from the tray") << true << true << "关于";
 }
 
 void TestOptionsCommands::helpWindows()
 {
     QFETCH(bool, about);
+    QFETCH(bool, hidden);
     QFETCH(QString, caption);
+    m_host.window.setEnabled(!hidden);
     QString shownCaption;
     QWidget *shownOwner = nullptr;
+    bool enabled = false;
     whenShown([&](QWidget *dialog) {
         shownCaption = dialog->windowTitle();
         shownOwner = dialog->parentWidget();
+        enabled = dialog->isEnabled();
         qobject_cast<QDialog *>(dialog)->accept();
     });
     about ? m_commands->showAbout() : m_commands->showShortcuts();
+    m_host.window.setEnabled(true);
     QCOMPARE(shownCaption, caption);
+    QVERIFY(enabled);
     QCOMPARE(shownOwner, &m_host.window);
     // Tests of the notes window answer them ahead.
     dialogseam::setNextAnswer(ModalResult::Ok);
