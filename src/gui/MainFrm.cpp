@@ -7,6 +7,7 @@
 #include "core/HotKeys.h"
 #include "core/PubUtils.h"
 #include "core/TextCodec.h"
+#include "gui/FileCommands.h"
 #include "gui/FindReplace.h"
 #include "gui/GuiFonts.h"
 #include "gui/InputFrm.h"
@@ -133,6 +134,11 @@ TMainForm::TMainForm(TDataManager &store, TAppConfigMgr &config, const PlatformS
     createActions();
     m_insert = new TInsertCommands(*this, m_config, this);
     m_findReplace = new TFindReplace(*this, this);
+    m_files = new TFileCommands(
+            *this, m_shell,
+            {[this] { SaveNotesState(); }, [this](const QString &path) { OpenFileAsPage(path); }},
+            this);
+    addActions(m_files->Actions());
     // The features' keys work also while their menus are closed.
     for (QAction *a : {m_insert->InsertLineAction(), m_insert->InsertDateAction(),
                        m_insert->InsertLineDateAction(), m_insert->InsertConfigAction()})
@@ -389,7 +395,8 @@ void TMainForm::createMenus()
         return m;
     };
     add(menu("FileMenu", QStringLiteral("文件(&F)")),
-        {m_printAction, nullptr, m_hideAction, nullptr, m_exitAction});
+        {m_files->LoadFromFileAction(), m_files->SaveToFileAction(), nullptr, m_printAction,
+         m_files->BackUpAction(), nullptr, m_hideAction, nullptr, m_exitAction});
     add(menu("EditMenu", QStringLiteral("编辑(&E)")),
         {m_undoAction, nullptr, m_cutAction, m_copyAction, m_pasteAction, nullptr,
          m_findReplace->FindAction(), m_findReplace->FindNextAction(),

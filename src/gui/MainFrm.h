@@ -21,6 +21,7 @@ class IShell;
 class TSysHotKey;
 class TInsertCommands;
 class TFindReplace;
+class TFileCommands;
 struct PlatformServices;
 class TAppConfigMgr;
 class TDataManager;
@@ -148,6 +149,7 @@ private:
     TSysHotKey *m_sysHotKey = nullptr;
     TInsertCommands *m_insert = nullptr;
     TFindReplace *m_findReplace = nullptr;
+    TFileCommands *m_files = nullptr;
 
     QWidget *m_panel1 = nullptr;
     QWidget *m_tabSetPanel = nullptr;

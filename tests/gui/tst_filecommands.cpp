@@ -1,0 +1,120 @@
+#include "TestEnvironment.h"
+#include "core/PubUtils.h"
+#include "gui/DialogSeam.h"
+#include "gui/FileCommands.h"
+#include "gui/MsgBox.h"
+#include "gui/NotesHost.h"
+#include "gui/PadMemo.h"
+#include "platform/fake/FakePlatform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+
+using namespace notavo;
+using namespace notavo::test;
+
+namespace {
+class OnePageHost : public INotesHost
+{
+public:
+    TPadMemo *ActiveEditor() const override { return const_cast<TPadMemo *>(&editor); }
+    TPadMemo *EditorAt(int) const override { return ActiveEditor(); }
+    int PageCount() const override { return 1; }
+    QWidget *OwnerWindow() override { return &window; }
+    QWidget window;
+    TPadMemo editor{&window};
+};
+} // namespace
+
+class TestFileCommands : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        resetHome();
+        dialogseam::reset();
+    }
+    void saveAsWritesUtf16WithCrLf();
+    void openHandsTheFileToTheWindow();
+    void backupSavesFirstThenCopiesAndShowsTheFolder();
+    void backupNamesWhatFailed();
+
+private:
+    FakeShell m_shell;
+};
+
+void TestFileCommands::saveAsWritesUtf16WithCrLf()
+{
+    OnePageHost host;
+    TFileCommands files(host, m_shell, {});
+    const QString path = homeDir() + QStringLiteral("out.txt");
+    files.setPickers({{}, {}, [&](QWidget *) { return path; }});
+    host.editor.setPlainText(QStringLiteral("a\n页"));
+    host.editor.document()->setModified(false);
+    files.SaveToFileAction()->trigger();
+    QCOMPARE(readFile(path), bytes("\xFF\xFE"
+                                   "a\0\r\0\n\0\x75\x98\r\0\n\0"));
+    QVERIFY(!host.editor.document()->isModified()); // the page itself is unchanged
+    // Cancel in the picker: nothing written.
+    QFile::remove(path);
+    files.setPickers({{}, {}, [](QWidget *) { return QString(); }});
+    files.SaveToFileAction()->trigger();
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestFileCommands::openHandsTheFileToTheWindow()
+{
+    OnePageHost host;
+    QStringList opened;
+    TFileCommands files(host, m_shell, {{}, [&](const QString &p) { opened << p; }});
+    files.setPickers({{}, [](QWidget *) { return QStringLiteral("/tmp/x.txt"); }, {}});
+    files.LoadFromFileAction()->trigger();
+    QCOMPARE(opened, QStringList{QStringLiteral("/tmp/x.txt")});
+    QCOMPARE(files.LoadFromFileAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    QCOMPARE(files.BackUpAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_B));
+}
+
+void TestFileCommands::backupSavesFirstThenCopiesAndShowsTheFolder()
+{
+    OnePageHost host;
+    writeFile(GetAppPath() + QStringLiteral("Config.ini"), QByteArray("settings"));
+    // The state is saved before anything is copied: text typed a moment ago is in the backup.
+    const auto saveNotesState = [] {
+        writeFile(GetAppPath() + QStringLiteral("Data/page.txt"), QByteArray("typed"));
+    };
+    TFileCommands files(host, m_shell, {saveNotesState, {}});
+    const QString folder = homeDir() + QStringLiteral("backup");
+    files.setPickers(
+            {[&](QWidget *) { return QStringLiteral("  ") + folder + QStringLiteral(" "); },
+             {},
+             {}});
+    m_shell.calls.clear();
+    files.BackUpAction()->trigger();
+    QCOMPARE(readFile(folder + QStringLiteral("/Data/page.txt")), QByteArray("typed"));
+    QCOMPARE(readFile(folder + QStringLiteral("/Config.ini")), QByteArray("settings"));
+    QCOMPARE(m_shell.calls.size(), 1);
+    QCOMPARE(m_shell.calls.first().target, folder + QLatin1Char('/'));
+    QVERIFY(dialogseam::shown().isEmpty()); // success says nothing
+}
+
+void TestFileCommands::backupNamesWhatFailed()
+{
+    OnePageHost host;
+    writeFile(GetAppPath() + QStringLiteral("Config.ini"), QByteArray("settings"));
+    const QString folder = homeDir() + QStringLiteral("backup/");
+    QDir().mkpath(folder + QStringLiteral("Config.ini.part"));
+    TFileCommands files(host, m_shell, {});
+    dialogseam::setNextAnswer(ModalResult::Ok);
+    QCOMPARE(files.BackUpTo(folder).size(), 1);
+    QCOMPARE(dialogseam::shown().size(), 1);
+    QVERIFY2(dialogseam::shown().first().contains(QStringLiteral("Config.ini")),
+             qPrintable(dialogseam::shown().first()));
+    QVERIFY(dialogseam::unexpected().isEmpty());
+    QCOMPARE(readFile(GetAppPath() + QStringLiteral("Config.ini")), QByteArray("settings"));
+}
+
+NOTAVO_TEST_GUI_MAIN(TestFileCommands)
+#include "tst_filecommands.moc"
