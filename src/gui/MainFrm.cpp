@@ -14,6 +14,7 @@
 #include "gui/InsertCommands.h"
 #include "gui/LayerList.h"
 #include "gui/MsgBox.h"
+#include "gui/OptionsCommands.h"
 #include "gui/PadMemo.h"
 #include "gui/PadTabSet.h"
 #include "gui/SessionEnd.h"
@@ -133,6 +134,14 @@ TMainForm::TMainForm(TDataManager &store, TAppConfigMgr &config, const PlatformS
     createPanels();
     createActions();
     m_insert = new TInsertCommands(*this, m_config, this);
+    m_options = new TOptionsCommands(*this, m_config, m_shell, this);
+    const QList<QAction *> options = m_options->CreateActions(this);
+    m_configAction = options.at(0);
+    m_hotKeyListAction = options.at(1);
+    m_aboutAction = options.at(2);
+    connect(m_insert->InsertConfigAction(), &QAction::triggered, m_options,
+            &TOptionsCommands::insertConfig);
+    connect(m_options, &TOptionsCommands::settingsChanged, this, &TMainForm::ReapplySettings);
     m_findReplace = new TFindReplace(*this, this);
     m_files = new TFileCommands(
             *this, m_shell,
@@ -148,6 +157,7 @@ TMainForm::TMainForm(TDataManager &store, TAppConfigMgr &config, const PlatformS
     createMenus();
     createTrayIcon();
     createHotKey(platform.hotKeys);
+    m_options->SetHotKey(m_sysHotKey);
     setAcceptDrops(true);
     m_normalRectTimer.setSingleShot(true);
     m_normalRectTimer.setInterval(300);
@@ -232,7 +242,8 @@ QAction *TMainForm::addCommand(const char *name, const QString &caption,
 
 QAction *TMainForm::action(const QString &name) const
 {
-    return findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
+    // The window's own commands and those of its features.
+    return findChild<QAction *>(name);
 }
 
 QString TMainForm::gameUrl()
@@ -410,9 +421,10 @@ void TMainForm::createMenus()
     menu("OnDeskMenu", QStringLiteral("桌面(&D)"));
     menu("MessagerMenu", QStringLiteral("信使(&M)"));
     add(menu("ToolsMenu", QStringLiteral("工具(&T)")),
-        {m_stayOnTopAction, nullptr, m_notepadAction, m_calcAction, m_infoCardAction,
-         m_datewheelAction, m_gameAction});
-    add(menu("HelpMenu", QStringLiteral("帮助(&H)")), {m_readmeAction});
+        {m_stayOnTopAction, nullptr, m_configAction, nullptr, m_notepadAction, m_calcAction,
+         m_infoCardAction, m_datewheelAction, m_gameAction});
+    add(menu("HelpMenu", QStringLiteral("帮助(&H)")),
+        {m_readmeAction, m_hotKeyListAction, nullptr, m_aboutAction});
 
     m_tabSetMenu = new QMenu(this);
     m_tabSetMenu->setObjectName(QStringLiteral("TabSetPopupMenu"));
@@ -458,6 +470,9 @@ void TMainForm::createTrayIcon()
     for (QAction *a :
          {m_notepadAction, m_calcAction, m_infoCardAction, m_datewheelAction, m_gameAction})
         m_trayMenu->addAction(a);
+    m_trayMenu->addSeparator();
+    m_trayMenu->addAction(m_aboutAction);
+    m_trayMenu->addAction(m_files->BackUpAction());
     m_trayMenu->addSeparator();
     m_trayShowItem = m_trayMenu->addAction(QStringLiteral("打开(&O)"));
     m_trayShowItem->setObjectName(QStringLiteral("TrayPopShowMainFormItem"));

@@ -22,6 +22,7 @@ class TSysHotKey;
 class TInsertCommands;
 class TFindReplace;
 class TFileCommands;
+class TOptionsCommands;
 struct PlatformServices;
 class TAppConfigMgr;
 class TDataManager;
@@ -150,6 +151,10 @@ private:
     TInsertCommands *m_insert = nullptr;
     TFindReplace *m_findReplace = nullptr;
     TFileCommands *m_files = nullptr;
+    TOptionsCommands *m_options = nullptr;
+    QAction *m_configAction = nullptr;
+    QAction *m_hotKeyListAction = nullptr;
+    QAction *m_aboutAction = nullptr;
 
     QWidget *m_panel1 = nullptr;
     QWidget *m_tabSetPanel = nullptr;

@@ -180,6 +180,23 @@ notes_window_of() { win=$(xdotool search --onlyvisible --pid "$1" --name '^Notav
 wait_for 5 "Ctrl+D did not show the hidden notes window" notes_window_of "$pid"
 wait_for 5 "the window shown by Ctrl+D did not come to the front" is_active "$win"
 expect_text 0 "text 0" # the key reached no page
+# While the options dialog (F8) is open the hotkey is dead; it works again afterwards.
+key F8
+options_win=$(timeout 5 xdotool search --sync --onlyvisible --name '^设置$' 2>/dev/null | head -n 1) || true
+[[ -n $options_win ]] || fail "F8 opened no options dialog"
+xdotool key --clearmodifiers ctrl+d
+sleep 0.5
+viewable "$win" || fail "Ctrl+D hid the notes window while the options dialog was open"
+xdotool windowactivate --sync "$options_win" 2>/dev/null || true
+key Escape
+wait_for 5 "Esc did not close the options dialog" hidden "$options_win"
+xdotool windowactivate --sync "$win" 2>/dev/null || true
+wait_for 5 "the window did not become active" is_active "$win"
+xdotool key --clearmodifiers ctrl+d
+wait_for 5 "Ctrl+D did not work after the options dialog closed" hidden "$win"
+xdotool key --clearmodifiers ctrl+d
+wait_for 5 "Ctrl+D did not show the window again" notes_window_of "$pid"
+xdotool windowactivate --sync "$win" 2>/dev/null || true
 
 # 10. F5 and Ctrl+- insert the date and a separator line into the page file.
 step "F5 and Ctrl+-"

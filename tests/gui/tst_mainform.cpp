@@ -194,13 +194,28 @@ void TestMainForm::menus()
             n << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
         return n;
     };
-    QCOMPARE(names(form().menuBar()->actions().at(2)->menu()),
+    const auto menu = [this](int i) { return form().menuBar()->actions().at(i)->menu(); };
+    QCOMPARE(names(menu(0)),
+             (QStringList{"LoadFromFileAction", "SaveToFileAction", "-", "PrintAction",
+                          "BackUpAction", "-", "HideAction", "-", "ExitAction"}));
+    QCOMPARE(names(menu(1)), (QStringList{"UndoAction", "-", "CutAction", "CopyAction",
+                                          "PasteAction", "-", "FindAction", "FindNextAction",
+                                          "ReplaceAction", "-", "SelectAllAction"}));
+    QCOMPARE(names(menu(2)),
              (QStringList{"NewPageAction", "DeletePageAction", "-", "ChgPageTitleAction"}));
+    QCOMPARE(names(menu(3)), (QStringList{"FontAction", "BgColorAction", "-", "WordWrapAction"}));
+    QCOMPARE(names(menu(4)), (QStringList{"InsertLineAction", "InsertDateAction",
+                                          "InsertLineDateAction", "-", "-", "InsertConfigAction"}));
+    QCOMPARE(names(menu(8)),
+             (QStringList{"StayOnTopAction", "-", "ConfigAction", "-", "NotepadAction",
+                          "CalcAction", "InfoCardAction", "DatewheelAction", "GameAction"}));
+    QCOMPARE(names(menu(9)), (QStringList{"ReadmeAction", "HotKeyListAction", "-", "AboutAction"}));
     QCOMPARE(names(form().TabSetPopupMenu()),
              (QStringList{"NewPageAction", "DeletePageAction", "-", "ChgPageTitleAction"}));
     QCOMPARE(names(form().TrayPopupMenu()),
              (QStringList{"NotepadAction", "CalcAction", "InfoCardAction", "DatewheelAction",
-                          "GameAction", "-", "TrayPopShowMainFormItem", "ExitAction"}));
+                          "GameAction", "-", "AboutAction", "BackUpAction", "-",
+                          "TrayPopShowMainFormItem", "ExitAction"}));
     QVERIFY(!form().action(QStringLiteral("PrintAction"))->isVisible());
     QCOMPARE(form().TrayIcon()->toolTip(), QStringLiteral("Notavo"));
 }
