@@ -81,6 +81,8 @@ QStringList TFileCommands::BackUpTo(const QString &folder)
     const QString target = NormalizeDir(folder.trimmed());
     if (m_hooks.saveNotesState)
         m_hooks.saveNotesState();
+    if (m_hooks.saveMessengerState)
+        m_hooks.saveMessengerState();
     TBackupJob job(GetAppPath(), target);
     const qint64 total = std::max<qint64>(job.TotalBytes(), 1);
 

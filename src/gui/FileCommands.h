@@ -25,6 +25,7 @@ public:
     {
         std::function<void()> saveNotesState;                // pages written, state stored
         std::function<void(const QString &)> openFileAsPage; // a file becomes a new page
+        std::function<void()> saveMessengerState;            // chat log written (messenger)
     };
     // The pickers; tests replace them. An empty result means Cancel.
     struct Pickers

@@ -180,6 +180,19 @@ notes_window_of() { win=$(xdotool search --onlyvisible --pid "$1" --name '^Notav
 wait_for 5 "Ctrl+D did not show the hidden notes window" notes_window_of "$pid"
 wait_for 5 "the window shown by Ctrl+D did not come to the front" is_active "$win"
 expect_text 0 "text 0" # the key reached no page
+# With another program's window in front, Ctrl+D brings the notes window to the front.
+if command -v xmessage >/dev/null; then
+    xmessage -geometry +300+200 -timeout 60 "another program" >/dev/null 2>&1 &
+    cover=$!
+    pids+=("$cover")
+    cover_win=$(timeout 10 xdotool search --sync --onlyvisible --class '^Xmessage$' 2>/dev/null | head -n 1) || true
+    [[ -n $cover_win ]] || fail "the covering window did not appear"
+    xdotool windowactivate --sync "$cover_win" 2>/dev/null || true
+    wait_for 5 "the covering window did not become active" is_active "$cover_win"
+    xdotool key --clearmodifiers ctrl+d
+    wait_for 5 "Ctrl+D did not bring the covered notes window to the front" is_active "$win"
+    stop_pid "$cover"
+fi
 # While the options dialog (F8) is open the hotkey is dead; it works again afterwards.
 key F8
 options_win=$(timeout 5 xdotool search --sync --onlyvisible --name '^设置$' 2>/dev/null | head -n 1) || true
