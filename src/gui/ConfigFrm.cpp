@@ -123,10 +123,10 @@ TConfigPickers TConfigPickers::platform()
     pickers.chooseFont = [](QWidget *parent, TFontSpec &font) {
         bool ok = false;
         const QFont chosen =
-                QFontDialog::getFont(&ok, look::fontOfSpec(font), parent, QStringLiteral("字体"));
+                QFontDialog::getFont(&ok, look::fontOfStored(font), parent, QStringLiteral("字体"));
         if (!ok)
             return false;
-        look::specOfFont(chosen, font);
+        look::storeFont(chosen, font);
         return true;
     };
     pickers.chooseColor = [](QWidget *parent, int &color) {

@@ -18,6 +18,7 @@
 #include "gui/PadMemo.h"
 #include "gui/PadTabSet.h"
 #include "gui/SessionEnd.h"
+#include "gui/StoredLook.h"
 #include "gui/SysHotKey.h"
 #include "platform/PlatformServices.h"
 #include "platform/Shell.h"
@@ -70,41 +71,6 @@ const QString kNewPageBaseName = QStringLiteral("新建页");
 constexpr int kDefaultWidth = 560;
 constexpr int kDefaultHeight = 430;
 constexpr int kBalloonMilliseconds = 5000;
-
-// Stored colours are 0x00BBGGRR; values with the top byte FF name system colours, of which
-// the window background (-16777211) is the one the settings use.
-QColor colorFromStored(int value, const QPalette &palette)
-{
-    if (static_cast<quint32>(value) >> 24 == 0xFF)
-        return palette.color(QPalette::Base);
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
-
-int storedFromColor(const QColor &c)
-{
-    return c.red() | (c.green() << 8) | (c.blue() << 16);
-}
-
-QFont fontFromSpec(const TFontSpec &stored)
-{
-    QFont f(stored.Name);
-    if (stored.Size > 0)
-        f.setPointSize(stored.Size);
-    f.setBold(stored.Style & 1);
-    f.setItalic(stored.Style & 2);
-    f.setUnderline(stored.Style & 4);
-    f.setStrikeOut(stored.Style & 8);
-    return f;
-}
-
-void specFromFont(const QFont &f, TFontSpec &stored)
-{
-    stored.Name = f.family();
-    if (f.pointSize() > 0)
-        stored.Size = f.pointSize();
-    stored.Style = (f.bold() ? 1 : 0) | (f.italic() ? 2 : 0) | (f.underline() ? 4 : 0) |
-                   (f.strikeOut() ? 8 : 0);
-}
 
 QStringList localFiles(const QMimeData *mime)
 {
@@ -722,12 +688,12 @@ void TMainForm::setStayOnTop(bool on)
 void TMainForm::applyEditorLook()
 {
     QPalette p = m_memoPanel->palette();
-    const QColor bg = colorFromStored(m_config.BgColor, QApplication::palette());
+    const QColor bg = look::colorOfStored(m_config.BgColor, QApplication::palette());
     p.setColor(QPalette::Base, bg);
     p.setColor(QPalette::Window, bg);
-    p.setColor(QPalette::Text, colorFromStored(m_config.Font.Color, QApplication::palette()));
+    p.setColor(QPalette::Text, look::colorOfStored(m_config.Font.Color, QApplication::palette()));
     m_memoPanel->setPalette(p);
-    m_memoPanel->setFont(fontFromSpec(m_config.Font));
+    m_memoPanel->setFont(look::fontOfStored(m_config.Font));
     for (int i = 0; i < PageCount(); ++i)
         if (TPadMemo *editor = createdEditorAt(i))
             editor->UpdateMargins();
@@ -739,7 +705,7 @@ void TMainForm::chooseFont()
     const QFont chosen = QFontDialog::getFont(&ok, m_memoPanel->font(), this);
     if (!ok)
         return;
-    specFromFont(chosen, m_config.Font);
+    look::storeFont(chosen, m_config.Font);
     m_memoPanel->setFont(chosen);
     for (int i = 0; i < PageCount(); ++i)
         if (TPadMemo *editor = createdEditorAt(i))
@@ -752,7 +718,7 @@ void TMainForm::chooseBackground()
             QColorDialog::getColor(m_memoPanel->palette().color(QPalette::Base), this);
     if (!chosen.isValid())
         return;
-    m_config.BgColor = storedFromColor(chosen);
+    m_config.BgColor = look::storedOfColor(chosen);
     applyEditorLook();
 }
 

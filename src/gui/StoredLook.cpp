@@ -14,25 +14,25 @@ int storedOfColor(const QColor &color)
     return color.red() | (color.green() << 8) | (color.blue() << 16);
 }
 
-QFont fontOfSpec(const TFontSpec &spec)
+QFont fontOfStored(const TFontSpec &stored)
 {
-    QFont font(spec.Name);
-    if (spec.Size > 0)
-        font.setPointSize(spec.Size);
-    font.setBold(spec.Style & 1);
-    font.setItalic(spec.Style & 2);
-    font.setUnderline(spec.Style & 4);
-    font.setStrikeOut(spec.Style & 8);
+    QFont font(stored.Name);
+    if (stored.Size > 0)
+        font.setPointSize(stored.Size);
+    font.setBold(stored.Style & 1);
+    font.setItalic(stored.Style & 2);
+    font.setUnderline(stored.Style & 4);
+    font.setStrikeOut(stored.Style & 8);
     return font;
 }
 
-void specOfFont(const QFont &font, TFontSpec &spec)
+void storeFont(const QFont &font, TFontSpec &stored)
 {
-    spec.Name = font.family();
+    stored.Name = font.family();
     if (font.pointSize() > 0)
-        spec.Size = font.pointSize();
-    spec.Style = (font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) | (font.underline() ? 4 : 0) |
-                 (font.strikeOut() ? 8 : 0);
+        stored.Size = font.pointSize();
+    stored.Style = (font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) | (font.underline() ? 4 : 0) |
+                   (font.strikeOut() ? 8 : 0);
 }
 
 } // namespace notavo::look

@@ -17,9 +17,9 @@ int storedOfColor(const QColor &color);
 
 // A stored font as a QFont: face, size in points (when positive) and the style bits
 // (bold 1, italic 2, underline 4, strike-out 8). Colour and character set stay outside.
-QFont fontOfSpec(const TFontSpec &spec);
+QFont fontOfStored(const TFontSpec &stored);
 // Copies face, size (when the font has one in points) and style bits of a QFont into a
 // stored font; its colour and character set stay as they are.
-void specOfFont(const QFont &font, TFontSpec &spec);
+void storeFont(const QFont &font, TFontSpec &stored);
 
 } // namespace notavo::look

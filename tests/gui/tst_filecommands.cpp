@@ -1,3 +1,4 @@
+#include "OnePageHost.h"
 #include "TestEnvironment.h"
 #include "core/PubUtils.h"
 #include "gui/DialogSeam.h"
@@ -13,19 +14,6 @@
 
 using namespace notavo;
 using namespace notavo::test;
-
-namespace {
-class OnePageHost : public INotesHost
-{
-public:
-    TPadMemo *ActiveEditor() const override { return const_cast<TPadMemo *>(&editor); }
-    TPadMemo *EditorAt(int) const override { return ActiveEditor(); }
-    int PageCount() const override { return 1; }
-    QWidget *OwnerWindow() override { return &window; }
-    QWidget window;
-    TPadMemo editor{&window};
-};
-} // namespace
 
 class TestFileCommands : public QObject
 {

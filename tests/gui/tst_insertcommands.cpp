@@ -1,3 +1,4 @@
+#include "OnePageHost.h"
 #include "TestEnvironment.h"
 #include "core/AppConfigMgr.h"
 #include "core/TemplateEntries.h"
@@ -16,17 +17,6 @@ using namespace notavo;
 using namespace notavo::test;
 
 namespace {
-// One page in a window: what the insert commands see of the notes window.
-class OnePageHost : public INotesHost
-{
-public:
-    TPadMemo *ActiveEditor() const override { return const_cast<TPadMemo *>(&editor); }
-    TPadMemo *EditorAt(int) const override { return ActiveEditor(); }
-    int PageCount() const override { return 1; }
-    QWidget *OwnerWindow() override { return &window; }
-    QWidget window;
-    TPadMemo editor{&window};
-};
 
 QStringList customCaptions(QMenu &menu)
 {
