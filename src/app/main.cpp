@@ -48,6 +48,7 @@ int main(int argc, char **argv)
 
     // Copies on other displays may share the program folder; two copies writing the same
     // pages would overwrite each other's typing. The folder belongs to one copy at a time.
+    QDir().mkpath(GetAppPath());
     QLockFile folderLock(GetAppPath() + QStringLiteral("Notavo.lock"));
     folderLock.setStaleLockTime(0); // only a lock whose process is gone is stale
     if (!folderLock.tryLock(0) && folderLock.error() == QLockFile::LockFailedError) {
