@@ -5,6 +5,7 @@
 #include "core/FileUtils.h"
 #include "core/PubUtils.h"
 #include "core/TextCodec.h"
+#include "gui/Command.h"
 #include "gui/MsgBox.h"
 #include "gui/NotesHost.h"
 #include "gui/PadMemo.h"
@@ -56,11 +57,7 @@ TFileCommands::TFileCommands(INotesHost &host, IShell &shell, Hooks hooks, QObje
     , m_hooks(std::move(hooks))
 {
     const auto make = [this](const char *name, const QString &caption, const QKeySequence &key) {
-        auto *a = new QAction(caption, this);
-        a->setObjectName(QLatin1String(name));
-        a->setShortcut(key);
-        a->setShortcutContext(Qt::WindowShortcut);
-        return a;
+        return makeCommand(this, name, caption, {key});
     };
     m_backUp =
             make("BackUpAction", QStringLiteral("备份(&B)..."), QKeySequence(Qt::CTRL | Qt::Key_B));

@@ -1,5 +1,6 @@
 #include "gui/FindReplace.h"
 
+#include "gui/Command.h"
 #include "gui/CrLfText.h"
 #include "gui/FindFrm.h"
 #include "gui/MsgBox.h"
@@ -90,10 +91,8 @@ TFindReplace::TFindReplace(INotesHost &host, QObject *parent)
     , m_host(host)
 {
     for (const TFindCommand &command : kCommands) {
-        auto *action = new QAction(QString::fromUtf16(command.caption), this);
-        action->setObjectName(QLatin1String(command.name));
-        action->setShortcut(QKeySequence(command.shortcut));
-        action->setShortcutContext(Qt::WindowShortcut);
+        QAction *action = makeCommand(this, command.name, QString::fromUtf16(command.caption),
+                                      {QKeySequence(command.shortcut)});
         connect(action, &QAction::triggered, this, command.slot);
         m_actions << action;
     }

@@ -4,6 +4,7 @@
 #include "core/TemplateEntries.h"
 #include "expr/ExprException.h"
 #include "expr/ExprParser.h"
+#include "gui/Command.h"
 #include "gui/NotesHost.h"
 #include "gui/PadMemo.h"
 #include "gui/PadTabSet.h"
@@ -27,12 +28,7 @@ TInsertCommands::TInsertCommands(INotesHost &host, TAppConfigMgr &config, QObjec
 {
     using K = QKeySequence;
     const auto make = [this](const char *name, const QString &caption, const QKeySequence &key) {
-        auto *a = new QAction(caption, this);
-        a->setObjectName(QLatin1String(name));
-        if (!key.isEmpty())
-            a->setShortcut(key);
-        a->setShortcutContext(Qt::WindowShortcut);
-        return a;
+        return makeCommand(this, name, caption, {key});
     };
     m_line = make("InsertLineAction", QStringLiteral("分隔行(&L)"), K(Qt::CTRL | Qt::Key_Minus));
     m_date = make("InsertDateAction", QStringLiteral("日期/时间(&D)"), K(Qt::Key_F5));

@@ -7,6 +7,7 @@
 #include "core/HotKeys.h"
 #include "core/PubUtils.h"
 #include "core/TextCodec.h"
+#include "gui/Command.h"
 #include "gui/FileCommands.h"
 #include "gui/FindReplace.h"
 #include "gui/GuiFonts.h"
@@ -198,10 +199,7 @@ void TMainForm::createPanels()
 QAction *TMainForm::addCommand(const char *name, const QString &caption,
                                const QList<QKeySequence> &shortcuts)
 {
-    auto *a = new QAction(caption, this);
-    a->setObjectName(QLatin1String(name));
-    a->setShortcuts(shortcuts);
-    a->setShortcutContext(Qt::WindowShortcut);
+    QAction *a = makeCommand(this, name, caption, shortcuts);
     addAction(a); // shortcuts work also for commands that stand in no menu
     return a;
 }

@@ -3,6 +3,7 @@
 #include "core/AppConfigMgr.h"
 #include "core/Errors.h"
 #include "gui/AboutFrm.h"
+#include "gui/Command.h"
 #include "gui/NotesHost.h"
 #include "gui/SessionEnd.h"
 #include "gui/ShortcutsFrm.h"
@@ -66,11 +67,8 @@ QList<QAction *> TOptionsCommands::CreateActions(QWidget *window)
 {
     QList<QAction *> actions;
     for (const TOptionsCommand &command : kCommands) {
-        auto *action = new QAction(QString::fromUtf16(command.caption), window);
-        action->setObjectName(QLatin1String(command.name));
-        if (command.shortcut.key() != Qt::Key_unknown)
-            action->setShortcut(QKeySequence(command.shortcut));
-        action->setShortcutContext(Qt::WindowShortcut);
+        QAction *action = makeCommand(window, command.name, QString::fromUtf16(command.caption),
+                                      {QKeySequence(command.shortcut)});
         window->addAction(action);
         connect(action, &QAction::triggered, this, command.slot);
         actions << action;
