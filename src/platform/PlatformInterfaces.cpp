@@ -2,3 +2,4 @@
 #include "platform/SessionEvents.h"
 #include "platform/Shell.h"
 #include "platform/SingleInstance.h"
+#include "platform/TonePlayer.h"

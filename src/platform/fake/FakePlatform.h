@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/DeskHook.h"
 #include "platform/GlobalHotKeys.h"
 #include "platform/PlatformServices.h"
 #include "platform/SessionEvents.h"
 #include "platform/Shell.h"
 #include "platform/SingleInstance.h"
+#include "platform/SystemShutdown.h"
+#include "platform/TonePlayer.h"
 
 #include <QList>
 #include <QMap>
@@ -12,6 +15,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 namespace notavo {
 
@@ -116,11 +120,122 @@ public:
     QStringList log;
 };
 
+// Tones: keeps every tune asked for and reports it finished at the next turn of the event
+// loop, without waiting for its time.
+class FakeTonePlayer final : public ITonePlayer
+{
+    Q_OBJECT
+
+public:
+    using ITonePlayer::ITonePlayer;
+    bool play(const QList<Tone> &tones) override
+    {
+        if (sounding)
+            return false;
+        tunes.append(tones);
+        sounding = true;
+        QTimer::singleShot(0, this, [this] {
+            sounding = false;
+            Q_EMIT finished();
+        });
+        return true;
+    }
+
+    QList<QList<Tone>> tunes;
+    bool sounding = false;
+};
+
+class FakeSystemShutdown final : public ISystemShutdown
+{
+public:
+    struct Request
+    {
+        QString message;
+        int delaySeconds;
+    };
+    bool requestPowerOff(const QString &message, int delaySeconds) override
+    {
+        requests.append({message, delaySeconds});
+        return accept;
+    }
+
+    QList<Request> requests;
+    bool accept = true;
+};
+
+// The desktop library: writes every call into a log ("SetDeskHook 1 -> ok", "SetEssay 0 text",
+// "SetEssayCount 3", ...) and keeps the lines as the library would draw them.
+class FakeDeskHook final : public IDeskHook
+{
+public:
+    quintptr GetDesktopListView() override { return listView; }
+    quintptr FindActiveDesktop() override { return activeDesktop; }
+    bool SetDeskHook(quintptr window) override
+    {
+        installed = window != 0 && installs;
+        log.append(QStringLiteral("SetDeskHook %1 -> %2")
+                           .arg(window)
+                           .arg(installed ? QLatin1String("ok") : QLatin1String("off")));
+        return installed;
+    }
+    void SetShowClock(bool show) override
+    {
+        log.append(QStringLiteral("SetShowClock %1").arg(int(show)));
+    }
+    void SetShowDesktopWallPaper(bool show) override
+    {
+        wallPaper = show;
+        log.append(QStringLiteral("SetShowDesktopWallPaper %1").arg(int(show)));
+    }
+    void SetEssayColor(std::uint32_t separatorColor, std::uint32_t textColor) override
+    {
+        log.append(QStringLiteral("SetEssayColor %1 %2").arg(separatorColor).arg(textColor));
+    }
+    void SetEssayFont(const DeskLogFont &logFont) override
+    {
+        font = logFont;
+        log.append(QStringLiteral("SetEssayFont %1 %2")
+                           .arg(QString::fromUtf16(logFont.faceName))
+                           .arg(logFont.height));
+    }
+    void SetEssay(int index, const QString &line) override
+    {
+        if (index >= lines.size())
+            lines.resize(index + 1);
+        lines[index] = line;
+        log.append(QStringLiteral("SetEssay %1 %2").arg(index).arg(line));
+    }
+    void SetEssayCount(int n) override
+    {
+        count = n;
+        log.append(QStringLiteral("SetEssayCount %1").arg(n));
+    }
+    void SetEssayAligment(int alignment, int margin) override
+    {
+        log.append(QStringLiteral("SetEssayAligment %1 %2").arg(alignment).arg(margin));
+    }
+    // The lines the library would draw now.
+    QStringList shown() const { return lines.mid(0, count); }
+
+    quintptr listView = 0x1e1; // the desktop window the fake reports
+    quintptr activeDesktop = 0;
+    bool installs = true; // whether SetDeskHook succeeds
+    bool installed = false;
+    bool wallPaper = true;
+    DeskLogFont font;
+    QStringList lines;
+    int count = 0;
+    QStringList log;
+};
+
 // Every fake service at once, for a window under test.
 struct FakePlatformServices
 {
     FakeShell shell;
     FakeGlobalHotKeys hotKeys;
+    FakeTonePlayer tones;
+    FakeSystemShutdown shutdown;
+    FakeDeskHook deskHook;
     PlatformServices services() { return PlatformServices{shell, hotKeys}; }
 };
 
