@@ -2,6 +2,8 @@
 
 #include <QTime>
 
+#include <algorithm>
+
 namespace notavo::reminders {
 
 namespace {
@@ -73,26 +75,53 @@ std::optional<QDateTime> DueMinute(const QString &line, QChar timeSeparator)
     return ParseMinuteStamp(trimmed.mid(at + 1), timeSeparator);
 }
 
-TReminderCheck::TReminderCheck(const QDateTime &since)
+TDueWindow::TDueWindow(const QDateTime &since)
 {
     Restart(since);
 }
 
-void TReminderCheck::Restart(const QDateTime &since)
+void TDueWindow::Restart(const QDateTime &since)
 {
     m_since = minuteOf(since);
+}
+
+bool TDueWindow::Covers(const QDateTime &minute, const QDateTime &now) const
+{
+    return minute > m_since && minute <= minuteOf(now);
+}
+
+void TDueWindow::Close(const QDateTime &now)
+{
+    m_since = std::max(m_since, minuteOf(now));
+}
+
+TReminderCheck::TReminderCheck(const QDateTime &since)
+    : m_window(since)
+{}
+
+void TReminderCheck::Restart(const QDateTime &since)
+{
+    m_window.Restart(since);
 }
 
 std::optional<int> TReminderCheck::DueLine(const QStringList &lines, const QDateTime &now,
                                            QChar timeSeparator) const
 {
-    const QDateTime until = minuteOf(now);
     for (int i = 0; i < lines.size(); ++i) {
         const std::optional<QDateTime> due = DueMinute(lines.at(i), timeSeparator);
-        if (due && *due > m_since && *due <= until)
+        if (due && m_window.Covers(*due, now))
             return i;
     }
     return std::nullopt;
+}
+
+std::optional<int> TReminderCheck::Check(const QStringList &lines, const QDateTime &now,
+                                         QChar timeSeparator)
+{
+    const std::optional<int> line = DueLine(lines, now, timeSeparator);
+    if (!line)
+        m_window.Close(now);
+    return line;
 }
 
 } // namespace notavo::reminders

@@ -26,23 +26,43 @@ QString TrimLine(const QString &line);
 // The minute an alarm line is due, or nullopt when the line is no alarm line or is done.
 std::optional<QDateTime> DueMinute(const QString &line, QChar timeSeparator = QLatin1Char(':'));
 
-// Decides which line fires at each check. A check every minute that is not aligned to the
-// clock can skip a minute (a late timer, a busy event loop, a suspended machine), and two
-// lines can come due in the same minute: so a line fires when its minute lies after the
-// moment checking began and at or before now, one line per check, the topmost first. Lines
-// due before checking began never fire; a fired line is marked done and does not fire again.
+// The minutes a check looks at: a check every minute that is not aligned to the clock can
+// skip a minute (a late timer, a busy event loop, a suspended machine), so a check covers
+// every minute after the last check that left nothing to do (or after checking began) up to
+// its own minute. Whatever came due before checking began is never covered.
+class TDueWindow
+{
+public:
+    explicit TDueWindow(const QDateTime &since);
+    // Checking begins (again) at since: the program's start, or when it is switched on.
+    void Restart(const QDateTime &since);
+    // Whether the minute is covered by a check at now.
+    bool Covers(const QDateTime &minute, const QDateTime &now) const;
+    // A check at now has done all it found: later checks start after now's minute.
+    void Close(const QDateTime &now);
+
+private:
+    QDateTime m_since; // the start of the last minute already dealt with
+};
+
+// Decides which alarm line fires at each check: the topmost unmarked line whose minute the
+// check covers, one line per check. The window closes only at a check that finds nothing, so
+// two lines due in the same minute fire at two checks in a row; a fired line is marked done
+// and does not fire again.
 class TReminderCheck
 {
 public:
-    // Checking begins at since (the program's start, or when reminders are switched on).
     explicit TReminderCheck(const QDateTime &since);
     void Restart(const QDateTime &since);
-    // The index of the line to fire now, if any.
+    // The index of the line to fire at now, if any, without moving the window.
     std::optional<int> DueLine(const QStringList &lines, const QDateTime &now,
                                QChar timeSeparator = QLatin1Char(':')) const;
+    // A check at now: the line to fire, if any; when there is none, closes the window.
+    std::optional<int> Check(const QStringList &lines, const QDateTime &now,
+                             QChar timeSeparator = QLatin1Char(':'));
 
 private:
-    QDateTime m_since; // the start of the minute checking began in
+    TDueWindow m_window;
 };
 
 } // namespace reminders

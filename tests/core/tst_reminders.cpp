@@ -24,6 +24,7 @@ private Q_SLOTS:
     void dueLine_data();
     void dueLine();
     void everyLineFiresOnceAcrossChecks();
+    void checkedMinutesAreNotLookedAtAgain();
 };
 
 void TestReminders::minuteStamp()
@@ -129,17 +130,37 @@ void TestReminders::everyLineFiresOnceAcrossChecks()
     // Two lines due in the same minute, checks a minute apart: both fire, one per check, and
     // never again once marked.
     QStringList page{"a @2026-12-15 10:00", "b @2026-12-15 10:00", "c @2026-12-15 10:02"};
-    const TReminderCheck check(at("2026-12-15 09:00:07"));
+    TReminderCheck check(at("2026-12-15 09:00:07"));
     QStringList fired;
     for (QDateTime now = at("2026-12-15 09:59:07"); now <= at("2026-12-15 10:05:07");
          now = now.addSecs(60)) {
-        if (const auto line = check.DueLine(page, now)) {
+        if (const auto line = check.Check(page, now)) {
             fired << QStringLiteral("%1 %2").arg(MinuteStamp(now), page[*line].left(1));
             page[*line] += CompletionMark;
         }
     }
     QCOMPARE(fired,
              (QStringList{"2026-12-15 10:00 a", "2026-12-15 10:01 b", "2026-12-15 10:02 c"}));
+}
+
+void TestReminders::checkedMinutesAreNotLookedAtAgain()
+{
+    // A line written for a minute a check has already dealt with is in the past: it never
+    // fires, as one written before the start. One for the minute of the next check does.
+    TReminderCheck check(at("2026-12-15 09:00:00"));
+    QVERIFY(!check.Check({}, at("2026-12-15 10:00:20")));
+    const QStringList page{"late @2026-12-15 10:00", "next @2026-12-15 10:01"};
+    QCOMPARE(check.Check(page, at("2026-12-15 10:01:20")).value_or(-1), 1);
+
+    // The shutdown time uses the same window: covered once, by the first check in its minute.
+    TDueWindow window(at("2026-12-15 09:00:00"));
+    const QDateTime armed = at("2026-12-15 10:00:00");
+    QVERIFY(window.Covers(armed, at("2026-12-15 10:00:59")));
+    window.Close(at("2026-12-15 10:00:59"));
+    QVERIFY(!window.Covers(armed, at("2026-12-15 10:01:59")));
+    // A skipped minute: the check two minutes on still covers it.
+    TDueWindow skipped(at("2026-12-15 09:59:30"));
+    QVERIFY(skipped.Covers(armed, at("2026-12-15 10:01:10")));
 }
 
 NOTAVO_TEST_CORE_MAIN(TestReminders)
