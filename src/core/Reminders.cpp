@@ -1,5 +1,7 @@
 #include "core/Reminders.h"
 
+#include <QLocale>
+#include <QRegularExpression>
 #include <QTime>
 
 #include <algorithm>
@@ -16,6 +18,21 @@ bool isDigit(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 } // namespace
+
+QChar SystemTimeSeparator()
+{
+    const QString format = QLocale::system().timeFormat(QLocale::ShortFormat);
+    const qsizetype hour = format.indexOf(QRegularExpression(QStringLiteral("[hH]+")));
+    if (hour >= 0) {
+        qsizetype after = hour;
+        while (after < format.size() && format.at(after).toLower() == QLatin1Char('h'))
+            ++after;
+        if (after < format.size() && !format.at(after).isLetterOrNumber() &&
+            !format.at(after).isSpace() && format.at(after) != QLatin1Char('\''))
+            return format.at(after);
+    }
+    return QLatin1Char(':');
+}
 
 QString MinuteStamp(const QDateTime &time, QChar timeSeparator)
 {

@@ -16,6 +16,9 @@ namespace reminders {
 
 inline constexpr QChar CompletionMark = QChar(0x221A);
 
+// The time separator of the user's locale (between hours and minutes), ':' on most.
+QChar SystemTimeSeparator();
+
 // The one formatting of minute stamps, for writing and comparing alike.
 QString MinuteStamp(const QDateTime &time, QChar timeSeparator = QLatin1Char(':'));
 // The minute a stamp names, when text is exactly a valid stamp; nullopt otherwise.

@@ -1,6 +1,7 @@
 #include "gui/CrLfText.h"
 
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -16,6 +17,27 @@ QString crlfText(const QTextDocument *document)
         text += block.text();
     }
     return text;
+}
+
+QStringList memoLines(const QTextDocument *document)
+{
+    QStringList lines;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        lines << block.text();
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+bool appendToLine(QTextDocument *document, int index, const QString &text)
+{
+    const QTextBlock block = document->findBlockByNumber(index);
+    if (!block.isValid())
+        return false;
+    QTextCursor cursor(block);
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    cursor.insertText(text);
+    return true;
 }
 
 int crlfPosition(const QTextDocument *document, int position)

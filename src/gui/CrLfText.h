@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QTextDocument;
 
@@ -9,6 +10,13 @@ namespace notavo {
 // An editor's text as the program stores and searches it: its lines joined by CR LF,
 // every character as typed (no-break spaces stay what they are).
 QString crlfText(const QTextDocument *document);
+
+// The document's lines as a memo lists them: one per line break, without the empty line
+// after a final break (so an empty document has none).
+QStringList memoLines(const QTextDocument *document);
+// Adds text at the end of line index as one edit (undoable, marking the document
+// modified). Returns false when the document has no such line.
+bool appendToLine(QTextDocument *document, int index, const QString &text);
 
 // A cursor position of the document as an offset into crlfText, where every earlier line
 // break counts two characters.

@@ -96,6 +96,18 @@ void TOptionsCommands::insertConfig()
     ShowConfigDialog(m_host.OwnerWindow(), m_config, TConfigForm::InsertTextPage, m_pickers);
 }
 
+void TOptionsCommands::alarmConfig()
+{
+    if (ShowConfigDialog(m_host.OwnerWindow(), m_config, TConfigForm::AlarmPage, m_pickers))
+        Q_EMIT alarmSettingsChanged();
+}
+
+void TOptionsCommands::desktopConfig()
+{
+    if (ShowConfigDialog(m_host.OwnerWindow(), m_config, TConfigForm::DesktopPage, m_pickers))
+        Q_EMIT desktopSettingsChanged();
+}
+
 void TOptionsCommands::showShortcuts()
 {
     ShowShortcutList(m_host.OwnerWindow());

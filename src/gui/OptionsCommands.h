@@ -56,6 +56,10 @@ Q_SIGNALS:
     // The options were confirmed from the Tools menu and written: the window applies the
     // settings again (start-up entry, hotkey, desktop display, reminders).
     void settingsChanged();
+    // The reminder page was confirmed (from ShutDownAction): the Alarm menu shows the state.
+    void alarmSettingsChanged();
+    // The desktop page was confirmed (from OnDeskAllAction): the display is applied again.
+    void desktopSettingsChanged();
 
 public Q_SLOTS:
     // ConfigAction: the options dialog on its first page.
@@ -63,6 +67,10 @@ public Q_SLOTS:
     // For InsertConfigAction (made with the Insert menu): the options dialog on its
     // insert-text page; the new templates are simply used from the next insert on.
     void insertConfig();
+    // For ShutDownAction: the options dialog on its reminder page.
+    void alarmConfig();
+    // For OnDeskAllAction: the options dialog on its desktop page.
+    void desktopConfig();
     // HotKeyListAction: the shortcut list.
     void showShortcuts();
     // AboutAction: the About box.

@@ -80,6 +80,8 @@ private Q_SLOTS:
     void configCancelChangesNothing();
     void configSaveFailureIsReported();
     void insertConfigOnlyChangesTheTemplates();
+    void pageCommandsReportOk_data();
+    void pageCommandsReportOk();
     void helpWindows_data();
     void helpWindows();
 
@@ -272,6 +274,41 @@ void TestOptionsCommands::insertConfigOnlyChangesTheTemplates()
     QCOMPARE(changed.size(), 0);
     QVERIFY(!QFile::exists(m_configFile));
     QVERIFY(m_service.log.isEmpty());
+}
+
+void TestOptionsCommands::pageCommandsReportOk_data()
+{
+    QTest::addColumn<bool>("desktop");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("shutdown OK") << false << true;
+    QTest::newRow("shutdown Cancel") << false << false;
+    QTest::newRow("desktop OK") << true << true;
+    QTest::newRow("desktop Cancel") << true << false;
+}
+
+void TestOptionsCommands::pageCommandsReportOk()
+{
+    // The reminder and desktop pages: opened on their page; OK is reported to the window,
+    // which applies that part again; nothing is written.
+    QFETCH(bool, desktop);
+    QFETCH(bool, ok);
+    QFile::remove(m_configFile);
+    QSignalSpy alarm(m_commands.get(), &TOptionsCommands::alarmSettingsChanged);
+    QSignalSpy desk(m_commands.get(), &TOptionsCommands::desktopSettingsChanged);
+    int page = -1;
+    whenShown([&](QWidget *dialog) {
+        auto *form = qobject_cast<TConfigForm *>(dialog);
+        page = form->PageControl()->currentIndex();
+        (ok ? form->OkButton() : form->CancelButton())->click();
+    });
+    if (desktop)
+        m_commands->desktopConfig();
+    else
+        m_commands->alarmConfig();
+    QCOMPARE(page, int(desktop ? TConfigForm::DesktopPage : TConfigForm::AlarmPage));
+    QCOMPARE(alarm.size(), !desktop && ok ? 1 : 0);
+    QCOMPARE(desk.size(), desktop && ok ? 1 : 0);
+    QVERIFY(!QFile::exists(m_configFile));
 }
 
 void TestOptionsCommands::helpWindows_data()
