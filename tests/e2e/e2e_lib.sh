@@ -12,6 +12,9 @@ export XDG_DATA_HOME=$tmp/data
 export XDG_CACHE_HOME=$tmp/cache
 mkdir -p "$NOTAVO_HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
 log=$tmp/notavo.log
+# No program started here ever reaches the machine's real logind: a script that wants a
+# system bus starts a mock and points this at it.
+export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$tmp/no-system-bus
 
 pids=() # every process this script started and may still have to stop
 

@@ -7,11 +7,14 @@ Ends (removing the bus) when standard input closes. With --refuse, ScheduleShutd
 with AccessDenied."""
 import json
 import os
+import signal
 import subprocess
 import sys
 
 import dbusmock
 
+# A terminated mock still takes its bus down.
+signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
 refuse = "--refuse" in sys.argv[1:]
 dbusmock.DBusTestCase.start_system_bus()
 server, obj = dbusmock.DBusTestCase.spawn_server_template(
