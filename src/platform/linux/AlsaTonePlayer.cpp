@@ -1,5 +1,7 @@
 #include "platform/linux/AlsaTonePlayer.h"
 
+#include <QCoreApplication>
+
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
@@ -72,7 +74,8 @@ TAlsaTonePlayer::TAlsaTonePlayer(QObject *parent)
 
 TAlsaTonePlayer::~TAlsaTonePlayer()
 {
-    // Stops and joins the worker before the object goes; what it posted is dropped with it.
+    // Stops and joins the worker before the object goes; the notice it may have posted is
+    // dropped with the object.
     m_worker.request_stop();
     if (m_worker.joinable())
         m_worker.join();
@@ -101,13 +104,7 @@ bool TAlsaTonePlayer::play(const QList<Tone> &tones)
     m_elapsed.start();
     m_worker = std::jthread([this, tones](std::stop_token stop) {
         sound(stop, tones);
-        QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    m_workerDone = true;
-                    finishIfDone();
-                },
-                Qt::QueuedConnection);
+        QCoreApplication::postEvent(this, new QEvent(workerDoneEvent()));
     });
     armClock();
     return true;
@@ -165,6 +162,21 @@ void TAlsaTonePlayer::armClock()
     }
     m_clockDone = true;
     finishIfDone();
+}
+
+QEvent::Type TAlsaTonePlayer::workerDoneEvent()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+bool TAlsaTonePlayer::event(QEvent *event)
+{
+    if (event->type() != workerDoneEvent())
+        return ITonePlayer::event(event);
+    m_workerDone = true;
+    finishIfDone();
+    return true;
 }
 
 void TAlsaTonePlayer::finishIfDone()

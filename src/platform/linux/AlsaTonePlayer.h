@@ -3,6 +3,7 @@
 #include "platform/TonePlayer.h"
 
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QTimer>
 
 #include <stop_token>
@@ -38,7 +39,12 @@ public:
     // cannot carry (above half the sample rate) are silence.
     static bool isAudible(quint16 frequency);
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
+    // Posted by the worker when it has let go of the device.
+    static QEvent::Type workerDoneEvent();
     void sound(std::stop_token stop, const QList<Tone> &tones);
     void armClock();
     void finishIfDone();
