@@ -82,6 +82,8 @@ private Q_SLOTS:
     void busyWhilePlayingAndDropsTunesMeanwhile();
     void refusedByThePlayerReturnsAtOnce();
     void singleTone();
+    void ownerGoesAwayWhileItPlays_data();
+    void ownerGoesAwayWhileItPlays();
     void windowsAndTimersRunWhileItPlays();
     void userInputWaitsForTheTune();
 };
@@ -237,6 +239,37 @@ void TestBTBeeper::singleTone()
     QCOMPARE(text(player.tunes.value(0)), QStringLiteral("440/30"));
     QCOMPARE(text(player.tunes.value(1)), QStringLiteral("1/20"));
     QVERIFY(!beeper.Busy());
+}
+
+void TestBTBeeper::ownerGoesAwayWhileItPlays_data()
+{
+    QTest::addColumn<bool>("player");
+    QTest::newRow("the player") << true;
+    QTest::newRow("the beeper") << false;
+}
+
+// Something run during the wait destroys the player or the beeper: Play still returns.
+void TestBTBeeper::ownerGoesAwayWhileItPlays()
+{
+    QFETCH(bool, player);
+    auto *held = new HeldTonePlayer(this);
+    auto *beeper = new TBTBeeper(*held, this);
+    after(20, this, [&] {
+        if (player) {
+            delete held;
+            held = nullptr;
+        } else {
+            delete beeper;
+            beeper = nullptr;
+            held->release();
+        }
+    });
+    beeper->Play(TPresetSound::psOK);
+    QVERIFY(player ? held == nullptr : beeper == nullptr);
+    if (beeper)
+        QVERIFY(!beeper->Busy());
+    delete beeper;
+    delete held;
 }
 
 void TestBTBeeper::windowsAndTimersRunWhileItPlays()
