@@ -115,6 +115,7 @@ void TDesktopDisplay::FillMenu(QMenu *menu)
     menu->addAction(m_separatorColor);
     QMenu *position = menu->addMenu(QStringLiteral("文字位置(&A)"));
     position->setObjectName(QStringLiteral("DesktopAligmentMenu"));
+    position->menuAction()->setObjectName(QStringLiteral("DesktopAligmentMenu"));
     position->addAction(m_left);
     position->addAction(m_middle);
     position->addAction(m_right);

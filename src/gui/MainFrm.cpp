@@ -8,6 +8,8 @@
 #include "core/PubUtils.h"
 #include "core/TextCodec.h"
 #include "gui/Command.h"
+#include "gui/BTBeeper.h"
+#include "gui/DesktopDisplay.h"
 #include "gui/FileCommands.h"
 #include "gui/FindReplace.h"
 #include "gui/GuiFonts.h"
@@ -18,6 +20,7 @@
 #include "gui/OptionsCommands.h"
 #include "gui/PadMemo.h"
 #include "gui/PadTabSet.h"
+#include "gui/ReminderCommands.h"
 #include "gui/SessionEnd.h"
 #include "gui/StoredLook.h"
 #include "gui/SysHotKey.h"
@@ -88,7 +91,7 @@ QStringList localFiles(const QMimeData *mime)
 } // namespace
 
 TMainForm::TMainForm(TDataManager &store, TAppConfigMgr &config, const PlatformServices &platform,
-                     QWidget *parent)
+                     const Clock &clock, QWidget *parent)
     : QMainWindow(parent)
     , m_store(store)
     , m_config(config)
@@ -115,6 +118,15 @@ TMainForm::TMainForm(TDataManager &store, TAppConfigMgr &config, const PlatformS
             {[this] { SaveNotesState(); }, [this](const QString &path) { OpenFileAsPage(path); }},
             this);
     addActions(m_files->Actions());
+    m_beeper = new TBTBeeper(platform.tones, this);
+    m_beeper->setObjectName(QStringLiteral("Beeper"));
+    m_beeper->SetDefaultSound(TPresetSound::psOfficial);
+    m_reminders = new TReminderCommands(
+            *this, m_config, {[this] { m_beeper->PlayDefault(); }, platform.shutdown, clock},
+            this);
+    addActions(m_reminders->Actions());
+    m_desktop = new TDesktopDisplay(*this, m_config, platform.deskHook, this);
+    addActions(m_desktop->Actions());
     // The features' keys work also while their menus are closed.
     for (QAction *a : {m_insert->InsertLineAction(), m_insert->InsertDateAction(),
                        m_insert->InsertLineDateAction(), m_insert->InsertConfigAction()})
@@ -347,6 +359,18 @@ void TMainForm::wireCommands()
     connect(m_datewheelAction, &QAction::triggered, this, [this] {
         m_shell.startProgram(GetProgramDir() + QStringLiteral("Datewheel"), {}, GetProgramDir());
     });
+    // Reminders and the desktop display: their option pages, and the desktop text after a
+    // reminder was marked done.
+    connect(m_reminders->ShutDownAction(), &QAction::triggered, m_options,
+            &TOptionsCommands::alarmConfig);
+    connect(m_options, &TOptionsCommands::alarmSettingsChanged, m_reminders,
+            &TReminderCommands::SyncMenuState);
+    connect(m_desktop->OnDeskAllAction(), &QAction::triggered, m_options,
+            &TOptionsCommands::desktopConfig);
+    connect(m_options, &TOptionsCommands::desktopSettingsChanged, m_desktop,
+            &TDesktopDisplay::Reapply);
+    connect(m_reminders, &TReminderCommands::lineMarked, m_desktop, &TDesktopDisplay::RefreshText);
+
     connect(m_gameAction, &QAction::triggered, this, [this] { m_shell.openDocument(gameUrl()); });
     connect(m_readmeAction, &QAction::triggered, this,
             [this] { m_shell.openDocument(GetProgramDir() + QStringLiteral("Readme.txt")); });
@@ -381,8 +405,8 @@ void TMainForm::createMenus()
     add(menu("FormatMenu", QStringLiteral("格式(&O)")),
         {m_fontAction, m_bgColorAction, nullptr, m_wordWrapAction});
     m_insert->FillMenu(menu("InsertMenu", QStringLiteral("插入(&I)")));
-    menu("AlarmMenu", QStringLiteral("提醒(&A)"));
-    menu("OnDeskMenu", QStringLiteral("桌面(&D)"));
+    m_reminders->FillMenu(menu("AlarmMenu", QStringLiteral("提醒(&A)")));
+    m_desktop->FillMenu(menu("OnDeskMenu", QStringLiteral("桌面(&D)")));
     menu("MessagerMenu", QStringLiteral("信使(&M)"));
     add(menu("ToolsMenu", QStringLiteral("工具(&T)")),
         {m_stayOnTopAction, nullptr, m_configAction, nullptr, m_notepadAction, m_calcAction,
@@ -474,6 +498,10 @@ void TMainForm::HideToTray()
 {
     hide();
     setEnabled(false);
+    // The desktop shows the first page as it was last saved or shown: a changed first page
+    // goes there now.
+    if (TPadMemo *first = createdEditorAt(0); first && first->document()->isModified())
+        m_desktop->RefreshText();
     SaveModifiedPages();
     if (m_config.PromptMinToTray && m_trayIcon->isVisible() &&
         QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages()) {
@@ -596,6 +624,7 @@ bool TMainForm::Shutdown()
     if (m_shutDown)
         return m_allSaved;
     m_shutDown = true;
+    m_desktop->Shutdown();
     SaveNotesState();
     m_allSaved = keepUnsavedPages();
     return m_allSaved;
@@ -608,6 +637,8 @@ void TMainForm::ApplySettings()
     applyEditorLook();
     m_wordWrapAction->setChecked(m_config.WordWrap);
     m_stayOnTopAction->setChecked(m_config.StayOnTop);
+    m_desktop->StartUp();
+    m_reminders->SyncMenuState();
     for (int i = 0; i < PageCount(); ++i)
         if (TPadMemo *editor = createdEditorAt(i))
             editor->SetWrap(m_wordWrapAction->isChecked());
@@ -621,6 +652,8 @@ void TMainForm::ReapplySettings()
 {
     SetAutoRun(m_config.RunOnStartup, false, QStringLiteral("Notavo"), QStringLiteral("/min"));
     applyHotKey();
+    m_desktop->Reapply();
+    m_reminders->SyncMenuState();
 }
 
 void TMainForm::RestoreBounds()
@@ -850,6 +883,13 @@ void TMainForm::LoadPages()
     if (m_tabSet->Tabs()->isEmpty())
         CreatePage(kDefaultPageName);
     selectPage(0);
+    firstPageChanged();
+}
+
+void TMainForm::firstPageChanged()
+{
+    if (!m_loadingPages)
+        m_reminders->AttachHighlighter();
 }
 
 void TMainForm::AddPageView(const QString &title, const QString &text)
@@ -864,6 +904,8 @@ void TMainForm::AddPageView(const QString &title, const QString &text)
         createEditor(layer, text);
     if (!m_loadingPages)
         selectPage(m_tabSet->Tabs()->count() - 1);
+    if (m_tabSet->Tabs()->count() == 1)
+        firstPageChanged();
 }
 
 void TMainForm::CreatePage(const QString &title)
@@ -893,6 +935,8 @@ void TMainForm::RemovePageView(int index)
 {
     delete m_layerList->Layers(index);
     m_tabSet->Tabs()->removeAt(index);
+    if (index == 0)
+        firstPageChanged();
 }
 
 void TMainForm::RemovePage(int index, bool toRecycleBin)
@@ -1041,6 +1085,8 @@ void TMainForm::onTabMoved(int oldIndex, int newIndex)
     } catch (const ECoreError &e) {
         showError(e.message());
     }
+    if (oldIndex == 0 || newIndex == 0)
+        firstPageChanged();
 }
 
 void TMainForm::deletePage()

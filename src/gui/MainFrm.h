@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Clock.h"
 #include "gui/NotesHost.h"
 
 #include <QMainWindow>
@@ -23,6 +24,9 @@ class TInsertCommands;
 class TFindReplace;
 class TFileCommands;
 class TOptionsCommands;
+class TReminderCommands;
+class TDesktopDisplay;
+class TBTBeeper;
 struct PlatformServices;
 class TAppConfigMgr;
 class TDataManager;
@@ -40,7 +44,7 @@ class TMainForm : public QMainWindow, public INotesHost
 
 public:
     TMainForm(TDataManager &store, TAppConfigMgr &config, const PlatformServices &platform,
-              QWidget *parent = nullptr);
+              const Clock &clock = Clock::system(), QWidget *parent = nullptr);
     ~TMainForm() override;
 
     // Window life.
@@ -84,6 +88,9 @@ public:
     QMenu *TrayPopupMenu() const { return m_trayMenu; }
     QMenu *TabSetPopupMenu() const { return m_tabSetMenu; }
     QWidget *MemoPanel() const { return m_memoPanel; }
+    TReminderCommands *Reminders() const { return m_reminders; }
+    TDesktopDisplay *DesktopDisplay() const { return m_desktop; }
+    TBTBeeper *Beeper() const { return m_beeper; }
     // A command by its name, for example "NewPageAction".
     QAction *action(const QString &name) const;
     // True when the command line keeps the window hidden: "/min", exactly, as the first
@@ -115,6 +122,8 @@ private:
     QAction *addCommand(const char *name, const QString &caption,
                         const QList<QKeySequence> &shortcuts = {});
     void connectEditor(TPadMemo *editor);
+    // Another page came first: the reminders look at it from now on.
+    void firstPageChanged();
     TPadMemo *createEditor(TLayer *layer, const QString &text);
     TPadMemo *editorIn(TLayer *layer, bool create) const;
     TPadMemo *createdEditorAt(int index) const;
@@ -152,6 +161,9 @@ private:
     TFindReplace *m_findReplace = nullptr;
     TFileCommands *m_files = nullptr;
     TOptionsCommands *m_options = nullptr;
+    TBTBeeper *m_beeper = nullptr;
+    TReminderCommands *m_reminders = nullptr;
+    TDesktopDisplay *m_desktop = nullptr;
     QAction *m_configAction = nullptr;
     QAction *m_hotKeyListAction = nullptr;
     QAction *m_aboutAction = nullptr;

@@ -1,10 +1,14 @@
 #include "TestEnvironment.h"
 #include "core/AppConfigMgr.h"
 #include "core/DataManager.h"
+#include "gui/AlarmHighlighter.h"
+#include "gui/DialogSeam.h"
 #include "gui/LayerList.h"
 #include "gui/MainFrm.h"
+#include "gui/MsgBox.h"
 #include "gui/PadMemo.h"
 #include "gui/PadTabSet.h"
+#include "gui/ReminderCommands.h"
 #include "platform/fake/FakePlatform.h"
 
 #include <QAbstractButton>
@@ -120,6 +124,7 @@ private Q_SLOTS:
     void failedPageCreationAddsNoTab();
     void globalHotKey();
     void unsavedTextIsKeptWhenDataIsAFile();
+    void remindersAndDesktopAreWired();
 
 private:
     void start();
@@ -153,6 +158,7 @@ void TestMainForm::cleanup()
 
 void TestMainForm::start()
 {
+    m_platform.deskHook = FakeDeskHook();
     m_store = std::make_unique<TDataManager>(dataDir());
     m_config = std::make_unique<TAppConfigMgr>(homeDir() + QStringLiteral("Config.ini"));
     m_form = std::make_unique<TMainForm>(*m_store, *m_config, m_platform.services());
@@ -206,6 +212,12 @@ void TestMainForm::menus()
     QCOMPARE(names(menu(3)), (QStringList{"FontAction", "BgColorAction", "-", "WordWrapAction"}));
     QCOMPARE(names(menu(4)), (QStringList{"InsertLineAction", "InsertDateAction",
                                           "InsertLineDateAction", "-", "-", "InsertConfigAction"}));
+    QCOMPARE(names(menu(5)), (QStringList{"AlarmTimeAction", "SignCompleteAction", "-",
+                                          "AlarmAction", "BeepAction", "ShutDownAction"}));
+    QCOMPARE(names(menu(6)),
+             (QStringList{"OnDesktopAction", "ShowWallPaperAction", "DesktoFontAction",
+                          "SeperatorColorAction", "DesktopAligmentMenu", "-",
+                          "SignSeperatorAction", "SignOnDeskAction", "-", "OnDeskAllAction"}));
     QCOMPARE(names(menu(8)),
              (QStringList{"StayOnTopAction", "-", "ConfigAction", "-", "NotepadAction",
                           "CalcAction", "InfoCardAction", "DatewheelAction", "GameAction"}));
@@ -841,6 +853,61 @@ void TestMainForm::unsavedTextIsKeptWhenDataIsAFile()
     QVERIFY2(text.contains(QStringLiteral("typed text")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("默认页")));
     QCOMPARE(readFile(dataDir().chopped(1)), QByteArray("not a folder"));
+}
+
+void TestMainForm::remindersAndDesktopAreWired()
+{
+    // At start the first page goes to the desktop, and the menus show the settings.
+    FakeDeskHook &desk = m_platform.deskHook;
+    QCOMPARE(desk.log.mid(0, 2), (QStringList{"SetShowClock 0", "SetDeskHook 481 -> ok"}));
+    QVERIFY(form().action(QStringLiteral("OnDesktopAction"))->isChecked());
+    QVERIFY(form().action(QStringLiteral("AlarmAction"))->isChecked());
+    QVERIFY(form().action(QStringLiteral("BeepAction"))->isChecked());
+    QCOMPARE(form().action(QStringLiteral("ShutDownAction"))->text(),
+             QStringLiteral("定时关机(&S)..."));
+
+    // Hiding sends the first page when it changed, and only then.
+    form().EditorAt(0)->insertPlainText(QStringLiteral("one\n-\ntwo"));
+    form().HideToTray();
+    QCOMPARE(desk.shown(), (QStringList{"one", "-", "two"}));
+    form().ActivateWindow();
+    desk.log.clear();
+    form().HideToTray();
+    QVERIFY(desk.log.isEmpty());
+    form().ActivateWindow();
+
+    // A marked reminder line refreshes the desktop.
+    form().EditorAt(0)->appendPlainText(QStringLiteral("three"));
+    Q_EMIT form().Reminders()->lineMarked();
+    QCOMPARE(desk.shown().last(), QStringLiteral("three"));
+
+    // The alarm lines are shown in whichever page comes first.
+    form().CreatePage(QStringLiteral("b"));
+    const auto highlighted = [this](int page) {
+        return form().EditorAt(page)->document()->findChild<TAlarmHighlighter *>() != nullptr;
+    };
+    QVERIFY(highlighted(0) && !highlighted(1));
+    Q_EMIT form().TabSet()->OnTabMoved(1, 0);
+    form().TabSet()->Tabs()->move(1, 0);
+    QVERIFY(highlighted(0) && !highlighted(1));
+    QCOMPARE(form().PageTitle(0), QStringLiteral("b"));
+
+    // ShutDownAction: the options dialog on its reminder page; OK shows the armed time.
+    m_config->ShutDown = true;
+    m_config->ShutDownTime = QDateTime(QDate(2026, 12, 16), QTime(18, 0));
+    dialogseam::setNextAnswer(ModalResult::Ok);
+    form().action(QStringLiteral("ShutDownAction"))->trigger();
+    QCOMPARE(dialogseam::shown(), QStringList{"设置"});
+    dialogseam::reset();
+    QCOMPARE(form().action(QStringLiteral("ShutDownAction"))->text(),
+             QStringLiteral("定时关机(&X)@2026-12-16 18:00"));
+    QVERIFY(form().action(QStringLiteral("ShutDownAction"))->isChecked());
+
+    // The window's end takes the display down and keeps the setting.
+    desk.log.clear();
+    form().Shutdown();
+    QCOMPARE(desk.log, QStringList{"SetDeskHook 0 -> off"});
+    QVERIFY(m_config->OnDesktop);
 }
 
 NOTAVO_TEST_GUI_MAIN(TestMainForm)

@@ -236,7 +236,10 @@ struct FakePlatformServices
     FakeTonePlayer tones;
     FakeSystemShutdown shutdown;
     FakeDeskHook deskHook;
-    PlatformServices services() { return PlatformServices{shell, hotKeys}; }
+    PlatformServices services()
+    {
+        return PlatformServices{shell, hotKeys, tones, shutdown, deskHook};
+    }
 };
 
 } // namespace notavo
