@@ -231,6 +231,8 @@ private Q_SLOTS:
     void refusedWithoutX11();
     void drawsTheLinesAtTheEdge_data();
     void drawsTheLinesAtTheEdge();
+    void followsTheFont_data();
+    void followsTheFont();
     void background_data();
     void background();
     void otherWindowsStayAbove();
@@ -349,6 +351,37 @@ void TestDeskHook::drawsTheLinesAtTheEdge()
     QVERIFY(drawn.separator.width() >= drawn.text.width() - 12);
     QVERIFY(drawn.separator.top() > drawn.text.top() + 20);
     QVERIFY(drawn.separator.top() < drawn.text.bottom() - 20);
+}
+
+void TestDeskHook::followsTheFont_data()
+{
+    // DejaVu Sans: capitals are 0.73 of the pixel size, a cell 1.16 of it.
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("minCapitals");
+    QTest::addColumn<int>("maxCapitals");
+    QTest::newRow("20 px characters") << -20 << 12 << 17;
+    QTest::newRow("60 px characters") << -60 << 40 << 47;
+    QTest::newRow("60 px cells") << 60 << 33 << 41;
+}
+
+void TestDeskHook::followsTheFont()
+{
+    if (!onX11())
+        QSKIP("needs an X11 display");
+    QFETCH(int, height);
+    QFETCH(int, minCapitals);
+    QFETCH(int, maxCapitals);
+    sendText(m_hook, {QStringLiteral("HWH")}, 1);
+    DeskLogFont font = boldFont(0);
+    font.height = height;
+    m_hook.SetEssayFont(font);
+    QVERIFY(m_hook.SetDeskHook(m_hook.GetDesktopListView()));
+    Drawn drawn;
+    QTRY_VERIFY_WITH_TIMEOUT((drawn = grabDrawn(), !drawn.text.isEmpty()), 5000);
+    QTest::qWait(100);
+    drawn = grabDrawn();
+    QVERIFY2(drawn.text.height() >= minCapitals && drawn.text.height() <= maxCapitals,
+             qPrintable(QString::number(drawn.text.height())));
 }
 
 void TestDeskHook::background_data()
