@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace deskhook {
 
@@ -133,6 +134,46 @@ QImage readRootPicture(xcb_connection_t *c, std::uint32_t root, xcb_atom_t prope
             .copy();
 }
 
+// The child of the root window that holds the highest desktop window of the window manager's
+// stacking list, or 0.
+xcb_window_t desktopWindow(xcb_connection_t *c, xcb_window_t root, xcb_atom_t stacking,
+                           xcb_atom_t type, xcb_atom_t desktopType)
+{
+    if (stacking == XCB_ATOM_NONE || type == XCB_ATOM_NONE || desktopType == XCB_ATOM_NONE)
+        return 0;
+    Reply<xcb_get_property_reply_t> list(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, root, stacking, XCB_ATOM_WINDOW, 0, 4096), nullptr));
+    if (!list || list->format != 32)
+        return 0;
+    const auto *clients = static_cast<const xcb_window_t *>(xcb_get_property_value(list.get()));
+    const int count = xcb_get_property_value_length(list.get()) / 4;
+    std::vector<xcb_get_property_cookie_t> types;
+    types.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i)
+        types.push_back(xcb_get_property(c, 0, clients[i], type, XCB_ATOM_ATOM, 0, 16));
+    xcb_window_t found = 0;
+    for (int i = 0; i < count; ++i) {
+        Reply<xcb_get_property_reply_t> value(xcb_get_property_reply(c, types[i], nullptr));
+        if (!value || value->format != 32)
+            continue;
+        const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(value.get()));
+        const int atomCount = xcb_get_property_value_length(value.get()) / 4;
+        if (std::find(atoms, atoms + atomCount, desktopType) != atoms + atomCount)
+            found = clients[i]; // the list runs from the bottom up
+    }
+    // The window manager may have put it into a frame.
+    for (int depth = 0; found != 0 && depth < 16; ++depth) {
+        Reply<xcb_query_tree_reply_t> tree(
+                xcb_query_tree_reply(c, xcb_query_tree(c, found), nullptr));
+        if (!tree)
+            return 0;
+        if (tree->parent == root)
+            return found;
+        found = tree->parent;
+    }
+    return 0;
+}
+
 } // namespace
 
 EssayLayout layoutEssay(const EssayState &state, const QRect &available)
@@ -205,7 +246,7 @@ DeskTextWindow::DeskTextWindow(const EssayState &state, std::uint32_t root)
         m_lowersInBurst = 0;
         m_lowerBurst.restart();
         if (isVisible())
-            lower();
+            placeAtBottom();
     });
     m_lowerBurst.start();
 
@@ -267,7 +308,7 @@ void DeskTextWindow::refresh()
     }
     if (!isVisible()) {
         show();
-        lower();
+        placeAtBottom();
     }
     update();
 }
@@ -330,6 +371,9 @@ void DeskTextWindow::watchRoot()
             m_rootMask | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(c, m_root, XCB_CW_EVENT_MASK, &mask);
     m_rootPictureAtom = atom(c, "_XROOTPMAP_ID", false);
+    m_stackingAtom = atom(c, "_NET_CLIENT_LIST_STACKING", false);
+    m_typeAtom = atom(c, "_NET_WM_WINDOW_TYPE", false);
+    m_desktopTypeAtom = atom(c, "_NET_WM_WINDOW_TYPE_DESKTOP", false);
     QCoreApplication::instance()->installNativeEventFilter(this);
     m_watching = true;
 }
@@ -359,7 +403,23 @@ void DeskTextWindow::lowerToBottom()
         m_lowerLater.start(1000);
         return;
     }
-    lower();
+    placeAtBottom();
+}
+
+void DeskTextWindow::placeAtBottom()
+{
+    xcb_connection_t *c = connection();
+    m_desktopBelow =
+            c ? desktopWindow(c, m_root, m_stackingAtom, m_typeAtom, m_desktopTypeAtom) : 0;
+    if (!c || m_desktopBelow == 0 || m_desktopBelow == internalWinId()) {
+        m_desktopBelow = 0;
+        lower();
+        return;
+    }
+    const std::uint32_t values[] = {m_desktopBelow, XCB_STACK_MODE_ABOVE};
+    xcb_configure_window(c, xcb_window_t(internalWinId()),
+                         XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+    xcb_flush(c);
 }
 
 bool DeskTextWindow::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
@@ -384,11 +444,14 @@ bool DeskTextWindow::nativeEventFilter(const QByteArray &eventType, void *messag
         break;
     }
     case XCB_PROPERTY_NOTIFY: {
-        // A new wallpaper.
+        // A new wallpaper; a new stacking order, maybe with a desktop window.
         const auto *e = reinterpret_cast<const xcb_property_notify_event_t *>(event);
-        if (e->window == m_root && e->atom != XCB_ATOM_NONE && e->atom == m_rootPictureAtom &&
-            m_background == Background::RootPicture && isVisible())
+        if (e->window != m_root || e->atom == XCB_ATOM_NONE || !isVisible())
+            break;
+        if (e->atom == m_rootPictureAtom && m_background == Background::RootPicture)
             refresh();
+        else if (e->atom == m_stackingAtom)
+            lowerToBottom();
         break;
     }
     default:

@@ -44,7 +44,9 @@ EssayLayout layoutEssay(const EssayState &state, const QRect &available);
 // The window that draws the text: frameless, bypassing the window manager, never taking
 // input or focus, kept at the bottom of the stack, and only as large as the block of text
 // (without a compositor an X window is opaque). It lowers itself again whenever the server
-// reports that another window went below it or that it was raised.
+// reports that another window went below it or that it was raised. A desktop window of a
+// file manager (_NET_WM_WINDOW_TYPE_DESKTOP) covers the whole screen at the bottom: then the
+// text goes just above it.
 class DeskTextWindow final : public QWidget, public QAbstractNativeEventFilter
 {
 public:
@@ -74,6 +76,8 @@ private:
     void unwatchRoot();
     void followScreen(QScreen *screen);
     void lowerToBottom();
+    // Puts the window at the bottom, or just above a file manager's desktop window.
+    void placeAtBottom();
 
     const EssayState &m_state;
     Background m_background = Background::Black;
@@ -83,6 +87,10 @@ private:
     std::uint32_t m_rootMask = 0;
     bool m_watching = false;
     std::uint32_t m_rootPictureAtom = 0;
+    std::uint32_t m_stackingAtom = 0;
+    std::uint32_t m_typeAtom = 0;
+    std::uint32_t m_desktopTypeAtom = 0;
+    std::uint32_t m_desktopBelow = 0; // the window just under ours, when it is a desktop
     QPoint m_rootPictureAt;
     QMetaObject::Connection m_screenConnection;
     // Lowering is rate-limited so that another program that keeps itself at the bottom

@@ -137,6 +137,22 @@ public:
         sync();
         return window;
     }
+    // A file manager's desktop window: managed, covering the screen, kept at the bottom by
+    // the window manager.
+    xcb_window_t showDesktopWindow(std::uint32_t pixel)
+    {
+        const xcb_window_t window = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, root(), 0, 0,
+                          m_screen->width_in_pixels, m_screen->height_in_pixels, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual, XCB_CW_BACK_PIXEL,
+                          &pixel);
+        const xcb_atom_t desktop = atom("_NET_WM_WINDOW_TYPE_DESKTOP");
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window,
+                            atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &desktop);
+        xcb_map_window(m_connection, window);
+        sync();
+        return window;
+    }
     void lowerToBottom(xcb_window_t window)
     {
         const std::uint32_t below = XCB_STACK_MODE_BELOW;
@@ -236,6 +252,8 @@ private Q_SLOTS:
     void background_data();
     void background();
     void otherWindowsStayAbove();
+    void staysAboveADesktopWindow_data();
+    void staysAboveADesktopWindow();
     void clicksGoThrough();
     void emptyTextAndRemoval();
 
@@ -440,6 +458,42 @@ void TestDeskHook::otherWindowsStayAbove()
     QTRY_COMPARE_WITH_TIMEOUT(m_other->stack().value(0), xcb_window_t(deskWindow()->winId()), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(grabDrawn().text.isEmpty(), 5000);
     m_other->destroy(other);
+}
+
+void TestDeskHook::staysAboveADesktopWindow_data()
+{
+    QTest::addColumn<bool>("desktopFirst");
+    QTest::newRow("desktop window there before") << true;
+    QTest::newRow("desktop window comes later") << false;
+}
+
+void TestDeskHook::staysAboveADesktopWindow()
+{
+    if (!onX11())
+        QSKIP("needs an X11 display");
+    QFETCH(bool, desktopFirst);
+    const QPoint somewhere = available().center();
+    xcb_window_t desktop = 0;
+    if (desktopFirst) {
+        desktop = m_other->showDesktopWindow(0x505050);
+        QTRY_COMPARE_WITH_TIMEOUT(pixelAt(somewhere), QRgb(0xff505050), 5000);
+    }
+    sendText(m_hook, kLines, 1);
+    QVERIFY(m_hook.SetDeskHook(m_hook.GetDesktopListView()));
+    QTRY_VERIFY_WITH_TIMEOUT(!grabDrawn().text.isEmpty(), 5000);
+    if (!desktopFirst) {
+        desktop = m_other->showDesktopWindow(0x505050);
+        QTRY_COMPARE_WITH_TIMEOUT(pixelAt(somewhere), QRgb(0xff505050), 5000);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(grabDrawn().separator.width() > 40, 5000);
+    QVERIFY(!grabDrawn().text.isEmpty());
+    // Still under every other window.
+    QWidget front;
+    front.setGeometry(grabDrawn().text.adjusted(-20, 0, 20, 0));
+    front.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&front));
+    QTRY_VERIFY_WITH_TIMEOUT(grabDrawn(front.geometry()).text.isEmpty(), 5000);
+    m_other->destroy(desktop);
 }
 
 void TestDeskHook::clicksGoThrough()
