@@ -11,8 +11,11 @@
 #include "gui/SessionEnd.h"
 #include "gui/Translations.h"
 #include "platform/PlatformServices.h"
+#include "platform/linux/AlsaTonePlayer.h"
+#include "platform/linux/DeskHookLoader.h"
 #include "platform/linux/DesktopShell.h"
 #include "platform/linux/LocalSingleInstance.h"
+#include "platform/linux/LogindShutdown.h"
 #include "platform/linux/SignalSessionEvents.h"
 #include "platform/linux/X11GlobalHotKeys.h"
 
@@ -69,11 +72,15 @@ int main(int argc, char **argv)
 
     DesktopShell shell;
     X11GlobalHotKeys globalHotKeys;
+    TAlsaTonePlayer tones;
+    TLogindShutdown shutdown;
+    TDeskHookLoader deskHook;
     SignalSessionEvents session;
     int status = 0;
     bool pagesSaved = true;
     {
-        TMainForm mainForm(*pageStore, *appConfig, PlatformServices{shell, globalHotKeys});
+        TMainForm mainForm(*pageStore, *appConfig,
+                           PlatformServices{shell, globalHotKeys, tones, shutdown, deskHook});
         QObject::connect(&instance, &ISingleInstance::activateRequested, &mainForm,
                          &TMainForm::ActivateWindow);
         // exit(), not quit(): quit() first asks every window to close, and the notes window

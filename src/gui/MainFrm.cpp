@@ -7,8 +7,8 @@
 #include "core/HotKeys.h"
 #include "core/PubUtils.h"
 #include "core/TextCodec.h"
-#include "gui/Command.h"
 #include "gui/BTBeeper.h"
+#include "gui/Command.h"
 #include "gui/DesktopDisplay.h"
 #include "gui/FileCommands.h"
 #include "gui/FindReplace.h"
@@ -122,8 +122,7 @@ TMainForm::TMainForm(TDataManager &store, TAppConfigMgr &config, const PlatformS
     m_beeper->setObjectName(QStringLiteral("Beeper"));
     m_beeper->SetDefaultSound(TPresetSound::psOfficial);
     m_reminders = new TReminderCommands(
-            *this, m_config, {[this] { m_beeper->PlayDefault(); }, platform.shutdown, clock},
-            this);
+            *this, m_config, {[this] { m_beeper->PlayDefault(); }, platform.shutdown, clock}, this);
     addActions(m_reminders->Actions());
     m_desktop = new TDesktopDisplay(*this, m_config, platform.deskHook, this);
     addActions(m_desktop->Actions());

@@ -216,8 +216,8 @@ void TestMainForm::menus()
                                           "AlarmAction", "BeepAction", "ShutDownAction"}));
     QCOMPARE(names(menu(6)),
              (QStringList{"OnDesktopAction", "ShowWallPaperAction", "DesktoFontAction",
-                          "SeperatorColorAction", "DesktopAligmentMenu", "-",
-                          "SignSeperatorAction", "SignOnDeskAction", "-", "OnDeskAllAction"}));
+                          "SeperatorColorAction", "DesktopAligmentMenu", "-", "SignSeperatorAction",
+                          "SignOnDeskAction", "-", "OnDeskAllAction"}));
     QCOMPARE(names(menu(8)),
              (QStringList{"StayOnTopAction", "-", "ConfigAction", "-", "NotepadAction",
                           "CalcAction", "InfoCardAction", "DatewheelAction", "GameAction"}));
