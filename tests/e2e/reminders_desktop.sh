@@ -79,12 +79,15 @@ import -window root "$tmp/desk.png"
 cp "$tmp/desk.png" "$shots/desktop-text.png"
 read -r screen_w screen_h < <(xdpyinfo 2>/dev/null | awk '/dimensions:/ {split($2, d, "x"); print d[1], d[2]}')
 [[ -n ${screen_w:-} ]] || read -r screen_w screen_h < <(geometry_of "$root_window" | awk '{print $3, $4}')
-# Every pixel of the top strip: "x y colour".
+# Every pixel of the top strip: "x y kind", kind w for the text colour (white, allowing for
+# smoothed edges), g for the separator colour (pure green), - for others.
 convert "$tmp/desk.png" -crop "${screen_w}x200+0+0" +repage txt:- |
-    awk -F'[,: ]+' 'NR > 1 {print $1, $2, $NF}' >"$tmp/pixels"
-white_right=$(awk '$3 == "#FFFFFF" {if ($1 > m) m = $1} END {print m + 0}' "$tmp/pixels")
-white_count=$(awk '$3 == "#FFFFFF" {n++} END {print n + 0}' "$tmp/pixels")
-green_row=$(awk '$3 == "#00FF00" {n[$2]++} END {m = 0; for (y in n) if (n[y] > m) m = n[y]; print m}' "$tmp/pixels")
+    awk -F'[,:() ]+' 'NR > 1 {
+        k = ($3 >= 224 && $4 >= 224 && $5 >= 224) ? "w" : ($3 < 64 && $4 >= 224 && $5 < 64) ? "g" : "-"
+        print $1, $2, k }' >"$tmp/pixels"
+white_right=$(awk '$3 == "w" {if ($1 > m) m = $1} END {print m + 0}' "$tmp/pixels")
+white_count=$(awk '$3 == "w" {n++} END {print n + 0}' "$tmp/pixels")
+green_row=$(awk '$3 == "g" {n[$2]++} END {m = 0; for (y in n) if (n[y] > m) m = n[y]; print m}' "$tmp/pixels")
 step "  desktop: $white_count white pixels, rightmost at x=$white_right; longest green row $green_row px"
 ((white_count > 50)) || fail "no text in the desktop colour at the top of the screen"
 ((white_right >= screen_w - 40 && white_right <= screen_w - 5)) ||
@@ -101,7 +104,8 @@ box=$(xdotool search --onlyvisible --name '^提示$' | head -1)
 import -window root "$shots/reminder-box.png"
 tune_bytes=$(stat -c %s "$tmp/tune.raw" 2>/dev/null || echo 0)
 step "  box up; the tune wrote $tune_bytes bytes of samples"
-((tune_bytes > 0)) || fail "no tune reached the sound device before the box"
+# The reminder tune: 3000 ms of 16-bit mono samples at 48 kHz, all written before the box.
+((tune_bytes == 3 * 48000 * 2)) || fail "the tune before the box wrote $tune_bytes bytes, not 3 s of samples"
 
 # ---- 4. the shutdown request (made by the same check, before the reminder) --------------
 calls=$(logind_calls)
