@@ -78,6 +78,14 @@ int main(int argc, char **argv)
     SignalSessionEvents session;
     int status = 0;
     bool pagesSaved = true;
+    // The end of the session, a log-out or a termination signal ends the program the same
+    // way Exit does: pages and settings are written on the way out. Nothing waits for a
+    // click then: open boxes close (also those of the window's start, such as a desktop
+    // display that cannot be shown) and what fails is written to standard error.
+    QObject::connect(&session, &ISessionEvents::sessionEnding, &app, [] {
+        beginSessionEnd();
+        QCoreApplication::exit(0);
+    });
     {
         TMainForm mainForm(*pageStore, *appConfig,
                            PlatformServices{shell, globalHotKeys, tones, shutdown, deskHook});
@@ -87,13 +95,6 @@ int main(int argc, char **argv)
         // only hides when asked.
         QObject::connect(&mainForm, &TMainForm::exitRequested, &app,
                          [] { QCoreApplication::exit(0); });
-        // The end of the session, a log-out or a termination signal ends the program the
-        // same way Exit does: pages and settings are written on the way out. Nothing waits
-        // for a click then: open boxes close and what fails is written to standard error.
-        QObject::connect(&session, &ISessionEvents::sessionEnding, &app, [] {
-            beginSessionEnd();
-            QCoreApplication::exit(0);
-        });
 
         if (!TMainForm::startsHidden(QApplication::arguments()))
             mainForm.show();

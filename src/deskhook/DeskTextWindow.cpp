@@ -228,6 +228,8 @@ DeskTextWindow::DeskTextWindow(const EssayState &state, std::uint32_t root)
     , m_background(wantedBackground(state.wallPaper, root))
 {
     setObjectName(QStringLiteral("DeskTextWindow"));
+    // Tools that list windows by title tell it from the notes window.
+    setWindowTitle(QStringLiteral("Notavo-桌面显示"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_X11DoNotAcceptFocus);

@@ -9,6 +9,7 @@
 #include "gui/MsgBox.h"
 #include "gui/NotesHost.h"
 #include "gui/PadMemo.h"
+#include "gui/SessionEnd.h"
 #include "platform/DeskHook.h"
 
 #include <QAction>
@@ -157,13 +158,13 @@ bool TDesktopDisplay::ShowOnDesk(bool on, QWidget *owner, TPadMemo *editor)
         return false;
     }
     if (m_hook.FindActiveDesktop() != 0) {
-        MsgBox(owner, QStringLiteral("当活动桌面存在时，文字不能在桌面上显示！"),
-               MsgKind::Information, MsgButton::Ok);
+        reportToUser(owner, QStringLiteral("当活动桌面存在时，文字不能在桌面上显示！"),
+                     MsgKind::Information);
         return false;
     }
     m_hook.SetShowClock(false);
     if (!m_hook.SetDeskHook(m_hook.GetDesktopListView()))
-        MsgBox(owner, QStringLiteral("钩子安装失败！"), MsgKind::Error, MsgButton::Ok);
+        reportToUser(owner, QStringLiteral("钩子安装失败！"), MsgKind::Error);
     UpdateDeskAll(editor);
     return true;
 }

@@ -176,7 +176,7 @@ xdotool key --clearmodifiers ctrl+d
 wait_for 5 "Ctrl+D did not hide the notes window that was in front" hidden "$win"
 xdotool key --clearmodifiers ctrl+d
 # Qt may give the window a new X id when it shows it again after a change of its flags (F6).
-notes_window_of() { win=$(xdotool search --onlyvisible --pid "$1" --name '^Notavo$' 2>/dev/null | head -n 1); [[ -n $win ]]; }
+notes_window_of() { win=$(xdotool search --all --onlyvisible --pid "$1" --name '^Notavo$' 2>/dev/null | head -n 1); [[ -n $win ]]; }
 wait_for 5 "Ctrl+D did not show the hidden notes window" notes_window_of "$pid"
 wait_for 5 "the window shown by Ctrl+D did not come to the front" is_active "$win"
 expect_text 0 "text 0" # the key reached no page

@@ -96,6 +96,18 @@ step "  desktop: $white_count white pixels, rightmost at x=$white_right; longest
 # The notes window stays above the desktop text.
 on_top "$win" || fail "the notes window is not above the desktop text"
 
+# ---- the insert keys: Ctrl+T, Ctrl+E, Ctrl+M and Ctrl+Alt+L on lines of their own ---------
+xdotool windowactivate --sync "$win" 2>/dev/null || true
+wait_for 5 "the notes window did not become active" is_active "$win"
+stamp_before=$(date -d "+30 minutes" '+%Y-%m-%d %H:%M')
+# The page ends with a line break: its last line is empty.
+for k in ctrl+End ctrl+t Return ctrl+e Return ctrl+m Return ctrl+alt+l; do
+    xdotool key --clearmodifiers "$k"
+    sleep 0.15
+done
+stamp_after=$(date -d "+30 minutes" '+%Y-%m-%d %H:%M')
+step "insert keys typed (stamp $stamp_before)"
+
 # ---- 2. the reminder fires -------------------------------------------------------------
 step "wait for the first check (about a minute after the start)"
 box_up() { xdotool search --onlyvisible --name '^提示$' >/dev/null 2>&1; }
@@ -125,7 +137,13 @@ xdotool key --clearmodifiers Escape
 wait_for 5 "Esc did not hide the window" hidden "$win"
 wait_for 5 "the page file does not end the line with the mark" \
     bash -c "tail -c +3 '$NOTAVO_HOME/Data/p0.txt' | iconv -f UTF-16LE -t UTF-8 | grep -qF '交周报 @$due  √'"
-step "  page file: $(decode_utf16 "$NOTAVO_HOME/Data/p0.txt" | tail -n 1)"
+page_text=$(decode_utf16 "$NOTAVO_HOME/Data/p0.txt")
+step "  page file: $(tail -n 5 <<<"$page_text" | tr '\n' '|')"
+for stamp in "$stamp_before" "$stamp_after"; do
+    tail -n 5 <<<"$page_text" | cmp -s - <(printf '交周报 @%s  √\n@%s\n√\n^\n-\n' "$due" "$stamp") && break
+    [[ $stamp == "$stamp_after" ]] || continue
+    fail "the insert keys did not put the stamp, the marks and nothing else on their lines: $(tr "\n" "|" <<<"$page_text")"
+done
 
 terminate "$notavo_pid"
 decode_utf16 "$NOTAVO_HOME/Config.ini" | grep -qx 'ShutDown=False' ||
