@@ -9,7 +9,7 @@ set -euo pipefail
 build_pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins libqt6dbus6
             libxcb1-dev libxcb-keysyms1-dev libasound2-dev fonts-wqy-zenhei)
 test_pkgs=(libbenchmark-dev clang-format xvfb xauth xdotool x11-utils imagemagick icewm dbus
-           curl lftp python3 python3-pyftpdlib vsftpd python3-dbusmock socat iproute2 util-linux
+           curl lftp python3 python3-pyftpdlib vsftpd python3-dbusmock socat iproute2 nftables util-linux
            qt6-translations-l10n)
 fuzz_pkgs=(clang libclang-rt-14-dev)
 xsession_pkgs=(xvfb xauth xdotool x11-utils imagemagick icewm dbus iproute2 util-linux)
