@@ -126,8 +126,14 @@ void TReminderCommands::CheckNow()
     const QDateTime now = m_services.clock.now();
     checkShutDown(now);
     // While a reminder's tune or box is up, Alarm is off and the ticks do not look again.
-    if (m_config.Alarm && !m_firing)
+    if (m_firing)
+        return;
+    if (m_config.Alarm)
         checkAlarms(now);
+    else
+        // Minutes that pass while reminders are off are dealt with: switched on again (by
+        // the menu or the options), they do not fire what came due meanwhile.
+        m_alarms.Check({}, now);
 }
 
 void TReminderCommands::checkShutDown(const QDateTime &now)
@@ -171,9 +177,6 @@ void TReminderCommands::checkAlarms(const QDateTime &now)
 void TReminderCommands::setAlarm(bool on)
 {
     m_config.Alarm = on;
-    // Lines whose minute passed while reminders were off stay as they are.
-    if (on)
-        m_alarms.Restart(m_services.clock.now());
 }
 
 } // namespace notavo

@@ -232,6 +232,16 @@ void TestReminderCommands::switchedOffAndOnAgain()
     checkAt("2026-12-16 10:10:30", 1);
     QCOMPARE(m_events, (QStringList{"tune", "时间到：b @2026-12-16 10:10"}));
 
+    // Switched off and on again through the options dialog: the same.
+    m_config->Alarm = false;
+    m_host->editor.appendPlainText(QStringLiteral("c @2026-12-16 10:12"));
+    checkAt("2026-12-16 10:12:30");
+    m_config->Alarm = true;
+    m_reminders->SyncMenuState();
+    QVERIFY(m_reminders->AlarmAction()->isChecked());
+    checkAt("2026-12-16 10:13:30");
+    QCOMPARE(m_events.size(), 2);
+
     m_reminders->BeepAction()->trigger();
     QVERIFY(!m_config->Beep);
 }
