@@ -44,6 +44,8 @@ public:
             const QByteArray line = m_process.readLine().trimmed();
             if (line == "end")
                 return result;
+            if (line.isEmpty())
+                continue;
             result.append(QJsonDocument::fromJson(line).array());
         }
     }
