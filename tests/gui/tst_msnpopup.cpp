@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace notavo;
@@ -75,6 +76,7 @@ private Q_SLOTS:
     void noRoomShowsNothing();
     void withoutCascadingTheySharePlace();
     void textsAndFonts();
+    void hyperlink();
     void gradient();
     void backgroundImage();
 
@@ -103,9 +105,8 @@ void TestMsnPopUp::cleanup()
 {
     m_popup.reset();
     flushDeletes();
-    QVERIFY(QApplication::topLevelWidgets().isEmpty() ||
-            std::none_of(QApplication::topLevelWidgets().cbegin(),
-                         QApplication::topLevelWidgets().cend(),
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    QVERIFY(std::none_of(windows.cbegin(), windows.cend(),
                          [](QWidget *w) { return qobject_cast<TfrmMSNPopUp *>(w); }));
 }
 
@@ -416,6 +417,28 @@ void TestMsnPopUp::textsAndFonts()
     TfrmMSNPopUp *withIcon = show(TTaskbarEdge::Bottom);
     QCOMPARE(withIcon->lblTitle->pos(), QPoint(48, 8));
     QCOMPARE(withIcon->imgIcon->geometry(), QRect(8, 8, 16, 16));
+}
+
+void TestMsnPopUp::hyperlink()
+{
+    m_popup->Options |= msnAllowHyperlink;
+    m_popup->URL = QStringLiteral("https://notavo.example/");
+    QSignalSpy urls(m_popup.get(), &TMSNPopUp::OnURLClick);
+    QSignalSpy clicks(m_popup.get(), &TMSNPopUp::OnClick);
+    TfrmMSNPopUp *notice = show(TTaskbarEdge::Bottom);
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QApplication::sendEvent(notice->lblText, &enter);
+    QVERIFY(notice->lblText->font().underline());
+    QCOMPARE(notice->lblText->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(notice->lblText, &leave);
+    QVERIFY(!notice->lblText->font().underline());
+
+    QTest::mouseClick(notice->lblText, Qt::LeftButton);
+    QCOMPARE(urls.count(), 1);
+    QCOMPARE(urls.at(0).at(1).toString(), QStringLiteral("https://notavo.example/"));
+    QCOMPARE(clicks.count(), 0);
+    QCOMPARE(m_popup->Count(), 0);
 }
 
 void TestMsnPopUp::gradient()
