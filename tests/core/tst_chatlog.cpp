@@ -1,0 +1,204 @@
+#include "TestEnvironment.h"
+#include "core/ChatLog.h"
+#include "core/Errors.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+using namespace notavo;
+using namespace notavo::test;
+
+namespace {
+QByteArray utf16le(const QString &text)
+{
+    return QByteArray("\xFF\xFE", 2) +
+           QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+}
+} // namespace
+
+class TestChatLog : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void missingLogIsEmpty();
+    void save_data();
+    void save();
+    void emptyViewKeepsTheBackup();
+    void readsEveryEncoding_data();
+    void readsEveryEncoding();
+    void unreadableLogIsNeverOverwritten_data();
+    void unreadableLogIsNeverOverwritten();
+    void damagedLogIsKept();
+    void failedBackupStillWritesTheLog();
+
+private:
+    QString m_chat;
+    QString m_bak;
+};
+
+void TestChatLog::init()
+{
+    resetHome();
+    m_chat = homeDir() + QStringLiteral("chat.txt");
+    m_bak = homeDir() + QStringLiteral("chat_bak.txt");
+}
+
+void TestChatLog::missingLogIsEmpty()
+{
+    TChatLog log;
+    QCOMPARE(log.ChatFileName(), m_chat);
+    QCOMPARE(log.BackupFileName(), m_bak);
+    QCOMPARE(log.Load(), QString());
+    QVERIFY(log.canSave());
+    QVERIFY(log.loadError().isEmpty());
+    QVERIFY(!QFile::exists(m_chat));
+}
+
+void TestChatLog::save_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("withBackup");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<bool>("backupWritten");
+    QTest::addColumn<QString>("loaded");
+    const QByteArray twoLines = bytes("\xFF\xFE"
+                                      "a\0\r\0\n\0"
+                                      "b\0\r\0\n\0");
+    QTest::newRow("view lines") << "a\nb" << false << twoLines << false << "a\nb";
+    QTest::newRow("with backup") << "a\nb" << true << twoLines << true << "a\nb";
+    QTest::newRow("break at end adds no line") << "a\r\nb\r\n"
+                                               << true << twoLines << true << "a\nb";
+    QTest::newRow("CR breaks") << "a\rb" << false << twoLines << false << "a\nb";
+    QTest::newRow("empty lines kept")
+            << "\n\nx" << false << bytes("\xFF\xFE\r\0\n\0\r\0\n\0x\0\r\0\n\0") << false << "\n\nx";
+    QTest::newRow("chinese") << QStringLiteral("张三 说：你好") << true
+                             << utf16le(QStringLiteral("张三 说：你好\r\n")) << true
+                             << QStringLiteral("张三 说：你好");
+    QTest::newRow("empty view, no backup") << "" << true << bytes("\xFF\xFE") << false << "";
+}
+
+void TestChatLog::save()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, withBackup);
+    QFETCH(QByteArray, expected);
+    QFETCH(bool, backupWritten);
+    TChatLog log;
+    log.Load();
+    log.SaveChatLog(text, withBackup);
+    QCOMPARE(readFile(m_chat), expected);
+    QCOMPARE(QFile::exists(m_bak), backupWritten);
+    if (backupWritten)
+        QCOMPARE(readFile(m_bak), expected);
+    QFETCH(QString, loaded);
+    QCOMPARE(TChatLog().Load(), loaded); // as the view shows it: "\n" between lines
+}
+
+void TestChatLog::emptyViewKeepsTheBackup()
+{
+    TChatLog log;
+    log.Load();
+    log.SaveChatLog(QStringLiteral("旧的"), true);
+    const QByteArray old = readFile(m_bak);
+    log.SaveChatLog(QString(), true);
+    QCOMPARE(readFile(m_bak), old);
+    QCOMPARE(readFile(m_chat), bytes("\xFF\xFE"));
+    log.SaveChatLog(QStringLiteral("新的"), false); // only a hide writes the backup
+    QCOMPARE(readFile(m_bak), old);
+}
+
+void TestChatLog::readsEveryEncoding_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("encoding");
+    const QString text = QStringLiteral("第一行\r\n第二行 ok\r\n");
+    QTest::newRow("UTF-16LE") << utf16le(text) << int(TextEncoding::Utf16LE);
+    QByteArray be("\xFE\xFF", 2);
+    for (const QChar c : text)
+        be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+    QTest::newRow("UTF-16BE") << be << int(TextEncoding::Utf16BE);
+    QTest::newRow("UTF-8 BOM") << QByteArray("\xEF\xBB\xBF") + text.toUtf8()
+                               << int(TextEncoding::Utf8Bom);
+    QTest::newRow("UTF-8") << text.toUtf8() << int(TextEncoding::Utf8);
+    // GB18030 bytes of the same text, as another tool on a Chinese system writes it
+    QTest::newRow("ANSI") << QByteArray("\xB5\xDA\xD2\xBB\xD0\xD0\r\n"
+                                        "\xB5\xDA\xB6\xFE\xD0\xD0 ok\r\n")
+                          << int(TextEncoding::Ansi);
+    QTest::newRow("LF only") << QByteArray("\xB5\xDA\xD2\xBB\xD0\xD0\n"
+                                           "\xB5\xDA\xB6\xFE\xD0\xD0 ok")
+                             << int(TextEncoding::Ansi);
+}
+
+void TestChatLog::readsEveryEncoding()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, encoding);
+    writeFile(m_chat, file);
+    TChatLog log;
+    const QString text = log.Load();
+    QCOMPARE(text, QStringLiteral("第一行\n第二行 ok"));
+    QCOMPARE(int(log.loadedEncoding()), encoding);
+    QVERIFY(log.loadError().isEmpty());
+    log.SaveChatLog(text, false); // written back as the program's own text
+    QCOMPARE(readFile(m_chat), utf16le(QStringLiteral("第一行\r\n第二行 ok\r\n")));
+}
+
+void TestChatLog::unreadableLogIsNeverOverwritten_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("folder in its place") << true;
+    QTest::newRow("link to nowhere") << false;
+}
+
+void TestChatLog::unreadableLogIsNeverOverwritten()
+{
+    QFETCH(bool, folder);
+    if (folder)
+        QDir().mkpath(m_chat + QStringLiteral("/inside"));
+    else
+        QVERIFY(QFile::link(homeDir() + QStringLiteral("gone/chat.txt"), m_chat));
+    const QByteArray backup = utf16le(QStringLiteral("昨天的记录\r\n"));
+    writeFile(m_bak, backup);
+    TChatLog log;
+    QCOMPARE(log.Load(), QString());
+    QVERIFY(!log.canSave());
+    QVERIFY2(log.loadError().startsWith(QStringLiteral("无法读取聊天记录")),
+             qPrintable(log.loadError()));
+    QVERIFY_THROWS_EXCEPTION(EFileError, log.SaveChatLog(QStringLiteral("新消息"), true));
+    QCOMPARE(readFile(m_bak), backup);
+    QCOMPARE(QFileInfo(m_chat).isDir(), folder);
+    QCOMPARE(QFileInfo(m_chat).isSymLink(), !folder);
+    QVERIFY(!QFile::exists(homeDir() + QStringLiteral("gone")));
+}
+
+void TestChatLog::damagedLogIsKept()
+{
+    const QByteArray damaged("\xFF\xFE"
+                             "a\0b\0\0\0c",
+                             9); // a NUL character and a cut-off unit
+    writeFile(m_chat, damaged);
+    TChatLog log;
+    const QString text = log.Load();
+    QVERIFY(text.startsWith(QStringLiteral("ab")));
+    QVERIFY(log.canSave());
+    QCOMPARE(log.damagedCopy(), m_chat + QStringLiteral(".bad"));
+    QVERIFY(log.loadError().contains(log.damagedCopy()));
+    log.SaveChatLog(QStringLiteral("ab"), false);
+    QCOMPARE(readFile(m_chat + QStringLiteral(".bad")), damaged);
+    QCOMPARE(readFile(m_chat), utf16le(QStringLiteral("ab\r\n")));
+}
+
+void TestChatLog::failedBackupStillWritesTheLog()
+{
+    QDir().mkpath(m_bak); // a folder where the backup goes
+    TChatLog log;
+    log.Load();
+    QVERIFY_THROWS_EXCEPTION(EFileError, log.SaveChatLog(QStringLiteral("要紧的话"), true));
+    QCOMPARE(readFile(m_chat), utf16le(QStringLiteral("要紧的话\r\n")));
+}
+
+NOTAVO_TEST_CORE_MAIN(TestChatLog)
+#include "tst_chatlog.moc"
