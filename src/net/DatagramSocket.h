@@ -12,6 +12,7 @@ struct TReceivedDatagram
 {
     QByteArray Bytes;
     QHostAddress Source;
+    quint16 SourcePort = 0; // where answers to the sender go (the rendezvous server needs it)
 };
 
 // The messenger's one UDP socket: it listens on a port of all IPv4 addresses with

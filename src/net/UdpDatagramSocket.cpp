@@ -53,7 +53,7 @@ std::optional<TReceivedDatagram> TUdpDatagramSocket::Receive()
     const QNetworkDatagram d = m_socket.receiveDatagram(kMaxDatagram);
     if (!d.isValid())
         return std::nullopt;
-    return TReceivedDatagram{d.data(), d.senderAddress()};
+    return TReceivedDatagram{d.data(), d.senderAddress(), quint16(d.senderPort())};
 }
 
 bool TUdpDatagramSocket::SendTo(const QByteArray &bytes, const QHostAddress &host, quint16 port)

@@ -37,15 +37,17 @@ bool TFakeDatagramSocket::SendTo(const QByteArray &bytes, const QHostAddress &ho
     return true;
 }
 
-void TFakeDatagramSocket::Deliver(const QByteArray &bytes, const QHostAddress &source)
+void TFakeDatagramSocket::Deliver(const QByteArray &bytes, const QHostAddress &source,
+                                  quint16 sourcePort)
 {
-    Queue(bytes, source);
+    Queue(bytes, source, sourcePort);
     Q_EMIT readyRead();
 }
 
-void TFakeDatagramSocket::Queue(const QByteArray &bytes, const QHostAddress &source)
+void TFakeDatagramSocket::Queue(const QByteArray &bytes, const QHostAddress &source,
+                                quint16 sourcePort)
 {
-    m_incoming.enqueue({bytes, source});
+    m_incoming.enqueue({bytes, source, sourcePort});
 }
 
 } // namespace notavo

@@ -30,9 +30,9 @@ public:
     bool SendTo(const QByteArray &bytes, const QHostAddress &host, quint16 port) override;
 
     // Queues a datagram as arrived from source and signals readyRead.
-    void Deliver(const QByteArray &bytes, const QHostAddress &source);
+    void Deliver(const QByteArray &bytes, const QHostAddress &source, quint16 sourcePort = 3574);
     // Queues without signalling, so one readyRead can carry several datagrams.
-    void Queue(const QByteArray &bytes, const QHostAddress &source);
+    void Queue(const QByteArray &bytes, const QHostAddress &source, quint16 sourcePort = 3574);
 
     // What was sent while open, oldest first.
     QList<TSent> Sent;
