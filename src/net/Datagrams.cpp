@@ -16,6 +16,7 @@ constexpr int kMacBytes = 26;
 constexpr int kTextBytes = 2048;
 constexpr int kIpBytes = 32;
 constexpr int kAddressBytes = 36;
+static_assert(kIpBytes + 4 == kAddressBytes, "an address is the IP text and a 32-bit port");
 
 // Offsets of the fields from the start of the datagram.
 constexpr int kFlagOffset = 5;
@@ -39,23 +40,19 @@ QByteArray header(DatagramKind kind)
 void putText(QByteArray &bytes, int offset, int fieldBytes, const QString &text)
 {
     const QString value = datagram::cutToUnits(text, fieldBytes / 2 - 1);
-    auto *out = reinterpret_cast<uchar *>(bytes.data() + offset);
-    for (qsizetype i = 0; i < value.size(); ++i)
-        qToLittleEndian<quint16>(value.at(i).unicode(), out + 2 * i);
+    qToLittleEndian<quint16>(value.utf16(), value.size(), bytes.data() + offset);
 }
 
 // Reads UTF-16LE up to the first NUL or the end of the field.
 QString getText(const char *data, int offset, int fieldBytes)
 {
-    const auto *in = reinterpret_cast<const uchar *>(data + offset);
+    const char *field = data + offset;
     const int units = fieldBytes / 2;
-    QString text;
-    for (int i = 0; i < units; ++i) {
-        const quint16 unit = qFromLittleEndian<quint16>(in + 2 * i);
-        if (unit == 0)
-            break;
-        text += QChar(unit);
-    }
+    int length = 0;
+    while (length < units && (field[2 * length] != 0 || field[2 * length + 1] != 0))
+        ++length;
+    QString text(length, Qt::Uninitialized);
+    qFromLittleEndian<quint16>(field, length, text.data());
     return text;
 }
 
