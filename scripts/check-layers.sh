@@ -16,6 +16,7 @@ check() { # folder, forbidden include pattern, reason
 check core 'QtWidgets|QtGui|QWidget|QApplication|QtNetwork|QTcp|QUdp|xcb|alsa|QtDBus|gui/|net/|platform/|expr/' 'core uses QtCore only'
 check expr 'QtWidgets|QtGui|QWidget|QApplication|QtNetwork|xcb|alsa|QtDBus|core/|gui/|net/|platform/' 'expr depends on nothing of ours'
 check net 'QtWidgets|QWidget|QApplication|gui/|platform/linux' 'net has no widgets'
+check rendezvous 'QtWidgets|QtGui|QWidget|QApplication|gui/|platform/' 'the server needs no desktop'
 check gui 'platform/linux|xcb|alsa/|QtDBus' 'gui sees platform interfaces only'
 for d in platform; do
     [ -d "$d" ] || continue

@@ -55,12 +55,26 @@ lab_router() { # name lan-address wan-address
     ip netns exec "$LAB-$1" sysctl -qw net.ipv4.ip_forward=1
 }
 
+# A home router: the LAN goes out under the router's public address, and what comes in from
+# outside unasked is dropped without a trace. Dropped before its connection entry is kept, an
+# unasked datagram (a punch that arrives before this side's own) leaves no entry behind that
+# would make the router give this side's next flow another port.
 lab_masquerade() { # router wan-interface
     ip netns exec "$LAB-$1" nft -f - <<NFT
 table ip nat {
     chain post {
         type nat hook postrouting priority 100;
         oifname "$2" masquerade
+    }
+}
+table ip filter {
+    chain input {
+        type filter hook input priority 0;
+        iifname "$2" ct state new drop
+    }
+    chain forward {
+        type filter hook forward priority 0;
+        iifname "$2" ct state new drop
     }
 }
 NFT
