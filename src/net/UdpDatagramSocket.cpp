@@ -1,6 +1,7 @@
 #include "net/UdpDatagramSocket.h"
 
 #include <QNetworkDatagram>
+#include <QVariant>
 
 #include <sys/socket.h>
 
@@ -28,6 +29,10 @@ bool TUdpDatagramSocket::Open(quint16 port)
     const int on = 1;
     ::setsockopt(static_cast<int>(m_socket.socketDescriptor()), SOL_SOCKET, SO_BROADCAST, &on,
                  sizeof on);
+    // Room for a burst of some hundreds of full chat datagrams (a long message to many, a
+    // busy moment of the window): the protocol never resends what the kernel drops. The
+    // system caps it at its own maximum.
+    m_socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, QVariant(2 << 20));
     return true;
 }
 

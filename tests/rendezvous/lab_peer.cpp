@@ -1,6 +1,10 @@
 // A messenger engine for the network lab, driven by lines on standard input:
 //   peers                 prints "peer NAME|ADDRESS|MAC|TYPE" for every row, then "end"
 //   chat MAC TEXT         sends TEXT to the first row with that network-card address
+//   flood MAC COUNT RATE  sends COUNT chat lines to that row's host at RATE per second
+//                         ("flooded COUNT SECONDS" when done)
+//   count                 prints "count N", the chat lines received so far
+//   rss                   prints "rss KB", the resident memory
 //   quit                  shuts the engine down (Offline broadcast, server goodbye) and ends
 // and reporting on standard output: "chat LINE" (CR and LF written as \r and \n),
 // "popup TITLE TEXT", "refused", and "started MAC ADDRESS" once the socket is open.
@@ -11,7 +15,12 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QSocketNotifier>
+#include <QThread>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <iostream>
@@ -50,8 +59,13 @@ int main(int argc, char **argv)
     const QString mac = identity->MacAddress();
     TMessengerEngine engine(std::make_unique<TUdpDatagramSocket>(), std::move(identity),
                             Clock::system(), settings);
-    QObject::connect(&engine, &TMessengerEngine::chatLine, &app,
-                     [](const QString &line) { out(QStringLiteral("chat ") + line); });
+    qint64 received = 0;
+    bool quiet = false; // while flooding, lines are counted, not printed
+    QObject::connect(&engine, &TMessengerEngine::chatLine, &app, [&](const QString &line) {
+        ++received;
+        if (!quiet && !line.startsWith(QLatin1String("flood ")))
+            out(QStringLiteral("chat ") + line);
+    });
     QObject::connect(&engine, &TMessengerEngine::popup, &app,
                      [](const QString &title, const QString &text) {
                          out(QStringLiteral("popup ") + title + text);
@@ -87,6 +101,38 @@ int main(int argc, char **argv)
                 engine.SendConversation({row}, peers->Row(row).Name,
                                         line.section(QLatin1Char(' '), 2), {});
             out(row >= 0 ? QStringLiteral("sent") : QStringLiteral("no such peer"));
+        } else if (command == QLatin1String("flood")) {
+            const int row = peers->FindRowByMac(line.section(QLatin1Char(' '), 1, 1));
+            const qint64 count = line.section(QLatin1Char(' '), 2, 2).toLongLong();
+            const double rate = line.section(QLatin1Char(' '), 3, 3).toDouble();
+            if (row < 0 || count <= 0 || rate <= 0) {
+                out(QStringLiteral("no such peer"));
+                return;
+            }
+            const QString host = peers->Row(row).Address;
+            QElapsedTimer clock;
+            clock.start();
+            // Paced: by each moment, as many datagrams as the rate allows have left; in
+            // between the program sleeps a little and handles what came in.
+            for (qint64 i = 0; i < count;) {
+                const qint64 due =
+                        std::min(count, qint64(double(clock.nsecsElapsed()) * rate / 1e9) + 1);
+                for (; i < due; ++i)
+                    engine.SendChatText(host, QStringLiteral("flood %1").arg(i), MessengerPort);
+                QCoreApplication::processEvents();
+                QThread::usleep(200);
+            }
+            out(QStringLiteral("flooded %1 %2").arg(count).arg(double(clock.nsecsElapsed()) / 1e9));
+        } else if (command == QLatin1String("count")) {
+            out(QStringLiteral("count %1").arg(received));
+        } else if (command == QLatin1String("quiet")) {
+            quiet = true;
+        } else if (command == QLatin1String("rss")) {
+            QFile status(QStringLiteral("/proc/self/status"));
+            status.open(QIODevice::ReadOnly);
+            for (const QByteArray &l : status.readAll().split('\n'))
+                if (l.startsWith("VmRSS:"))
+                    out(QStringLiteral("rss %1").arg(QString::fromLatin1(l.mid(6).trimmed())));
         } else if (command == QLatin1String("quit")) {
             engine.Shutdown();
             QCoreApplication::quit();
