@@ -843,10 +843,13 @@ TFtpServer::TFtpServer(const TFtpServerOptions &options, QObject *parent)
     m_core->options = options;
     m_thread->setObjectName(QStringLiteral("ftp-listener"));
     m_thread->start();
+    // Runs the listener's set-up and tear-down on the listener thread.
+    m_context = new QObject;
+    m_context->moveToThread(m_thread);
     QString error;
     ftp::TServerCore *core = m_core.get();
     QMetaObject::invokeMethod(
-            m_thread,
+            m_context,
             [this, core, &options, &error] {
                 auto *listener = new ftp::TListener(*core);
                 listener->setMaxPendingConnections(64);
@@ -860,6 +863,9 @@ TFtpServer::TFtpServer(const TFtpServerOptions &options, QObject *parent)
             },
             Qt::BlockingQueuedConnection);
     if (!m_listener) {
+        QObject *context = m_context;
+        QMetaObject::invokeMethod(
+                context, [context] { delete context; }, Qt::BlockingQueuedConnection);
         m_thread->quit();
         m_thread->wait();
         throw ftp::EFtpError(
@@ -870,8 +876,14 @@ TFtpServer::TFtpServer(const TFtpServerOptions &options, QObject *parent)
 TFtpServer::~TFtpServer()
 {
     ftp::TListener *listener = m_listener;
+    QObject *context = m_context;
     QMetaObject::invokeMethod(
-            m_thread, [listener] { delete listener; }, Qt::BlockingQueuedConnection);
+            context,
+            [listener, context] {
+                delete listener;
+                delete context;
+            },
+            Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
     m_core->stopAll();

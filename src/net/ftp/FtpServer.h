@@ -76,6 +76,7 @@ public:
 private:
     std::shared_ptr<ftp::TServerCore> m_core;
     QThread *m_thread = nullptr;
+    QObject *m_context = nullptr;
     ftp::TListener *m_listener = nullptr;
     quint16 m_port = 0;
 };
