@@ -81,51 +81,78 @@ if command -v xauth >/dev/null; then
     auth_args=(-auth "$scratch/server.auth")
 fi
 
-# -displayfd: the server takes the first free display and writes its number when it is
-# ready for clients.
-setsid Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp "${auth_args[@]}" \
-    3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display=""
-for i in $(seq 1 100); do
-    display=$(tr -dc '0-9' 2>/dev/null <"$scratch/display" || true)
-    [[ -n $display ]] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb ended before it was ready"
-    sleep 0.1
-done
-[[ -n $display ]] || fail "Xvfb did not report a display within 10 s"
-export DISPLAY=":$display"
-if [[ -n $cookie ]]; then
-    xauth -q -f "$scratch/Xauthority" add "$DISPLAY" . "$cookie" 2>/dev/null
-    export XAUTHORITY=$scratch/Xauthority
-fi
+# Starts Xvfb and the window manager; false (session_error says why) when either fails. A
+# display that another session frees and takes again at the same moment can make the window
+# manager fail to connect: the caller then tries a new session.
+start_session() {
+    # -displayfd: the server takes the first free display and writes its number when it is
+    # ready for clients.
+    setsid Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp "${auth_args[@]}" \
+        3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    display=""
+    for i in $(seq 1 100); do
+        display=$(tr -dc '0-9' 2>/dev/null <"$scratch/display" || true)
+        [[ -n $display ]] && break
+        if ! kill -0 "$xvfb_pid" 2>/dev/null; then
+            session_error="Xvfb ended before it was ready"
+            return 1
+        fi
+        sleep 0.1
+    done
+    if [[ -z $display ]]; then
+        session_error="Xvfb did not report a display within 10 s"
+        return 1
+    fi
+    export DISPLAY=":$display"
+    if [[ -n $cookie ]]; then
+        xauth -q -f "$scratch/Xauthority" add "$DISPLAY" . "$cookie" 2>/dev/null
+        export XAUTHORITY=$scratch/Xauthority
+    fi
 
-mkdir -m 0700 "$scratch/runtime" "$scratch/icewm" "$scratch/work"
-export XDG_RUNTIME_DIR=$scratch/runtime
-export NOTAVO_XSESSION_DIR=$scratch/work
-export QT_QPA_PLATFORM=xcb
+    mkdir -p -m 0700 "$scratch/runtime" "$scratch/icewm" "$scratch/work"
+    export XDG_RUNTIME_DIR=$scratch/runtime
+    export NOTAVO_XSESSION_DIR=$scratch/work
+    export QT_QPA_PLATFORM=xcb
 
-# icewm keeps its own settings in a private folder, not in the user's home. Its fonts are
-# set to one with Chinese characters so window titles read in screenshots.
-cat >"$scratch/icewm/preferences" <<'PREFS'
+    # icewm keeps its own settings in a private folder, not in the user's home. Its fonts are
+    # set to one with Chinese characters so window titles read in screenshots.
+    cat >"$scratch/icewm/preferences" <<'PREFS'
 TitleFontNameXft="WenQuanYi Zen Hei:size=10,DejaVu Sans:size=10"
 MenuFontNameXft="WenQuanYi Zen Hei:size=10,DejaVu Sans:size=10"
 NormalTaskBarFontNameXft="WenQuanYi Zen Hei:size=10,DejaVu Sans:size=10"
 ActiveTaskBarFontNameXft="WenQuanYi Zen Hei:size=10:bold,DejaVu Sans:size=10:bold"
 PREFS
-ICEWM_PRIVCFG=$scratch/icewm setsid icewm >"$scratch/icewm.log" 2>&1 &
-wm_pid=$!
-# The window manager is up once it has announced itself on the root window.
-for i in $(seq 1 100); do
-    if command -v xprop >/dev/null; then
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    elif ((i >= 15)); then
-        break
-    fi
-    kill -0 "$wm_pid" 2>/dev/null || fail "icewm ended at start-up: $(tail -n 3 "$scratch/icewm.log")"
-    sleep 0.1
+    ICEWM_PRIVCFG=$scratch/icewm setsid icewm >"$scratch/icewm.log" 2>&1 &
+    wm_pid=$!
+    # The window manager is up once it has announced itself on the root window.
+    for i in $(seq 1 100); do
+        if command -v xprop >/dev/null; then
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        elif ((i >= 15)); then
+            break
+        fi
+        if ! kill -0 "$wm_pid" 2>/dev/null; then
+            session_error="icewm ended at start-up: $(tail -n 3 "$scratch/icewm.log")"
+            return 1
+        fi
+        sleep 0.1
+    done
+    sleep 0.3 # the taskbar and its tray come up just after the manager itself
+    return 0
+}
+
+session_error=""
+for attempt in 1 2 3; do
+    start_session && break
+    stop_group "$wm_pid"
+    stop_group "$xvfb_pid"
+    wm_pid=""
+    xvfb_pid=""
+    rm -f "$scratch/display"
+    ((attempt < 3)) || fail "$session_error"
+    echo "xsession.sh: $session_error; starting another session" >&2
 done
-sleep 0.3 # the taskbar and its tray come up just after the manager itself
 
 run=("$@")
 if command -v dbus-run-session >/dev/null; then
