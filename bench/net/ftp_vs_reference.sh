@@ -13,6 +13,15 @@
 # Needs root (vsftpd drops to the ftp user for anonymous logins), vsftpd, curl and python3, and
 # a build with -DNOTAVO_BENCH=ON (notavo-ftp-serve, notavo-ftp-fetch in BUILD/bench/net).
 #   bench/net/ftp_vs_reference.sh BUILD [SIZE_MB=1024] [RUNS=3] [CONNECTIONS=100]
+#
+# Figures (Release build, 2-core VM, vsftpd 3.0.3, curl 7.88.1; medians of 3, MB/s, two
+# sessions of the script; single runs vary by up to a third with the machine's load):
+#   curl from our server / from vsftpd ............ 673 / 723     1192 / 1138
+#   from vsftpd, our client / curl ................ 1401 / 838    1494 / 1107
+#   our client from our server / from vsftpd ...... 1496 / 1349   1444 / 1573
+#   100 connections logged in and held in 0.08-0.2 s, every one answered NOOP within 10 ms,
+#   the 101st turned away with 421; the server grew from 13.0 MB to 14.7 MB resident and from
+#   3 to 103 threads.
 set -euo pipefail
 build=$(realpath "${1:?usage: ftp_vs_reference.sh BUILD [SIZE_MB] [RUNS] [CONNECTIONS]}")
 size_mb=${2:-1024}
@@ -32,9 +41,10 @@ work=$(mktemp -d)
 serve_pid=
 vsftpd_pid=
 cleanup() {
-    exec 7>&- 2>/dev/null || true
-    [[ -n $serve_pid ]] && wait "$serve_pid" 2>/dev/null || true
-    [[ -n $vsftpd_pid ]] && kill "$vsftpd_pid" 2>/dev/null && wait "$vsftpd_pid" 2>/dev/null
+    exec 7>&-
+    if [[ -n $serve_pid ]]; then wait "$serve_pid" 2>/dev/null || true; fi
+    if [[ -n $vsftpd_pid ]]; then kill "$vsftpd_pid" 2>/dev/null || true; fi
+    if [[ -n $vsftpd_pid ]]; then wait "$vsftpd_pid" 2>/dev/null || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -102,7 +112,7 @@ our_url="ftp://127.0.0.1:$our_port/$name"
 vs_url="ftp://127.0.0.1:$vs_port/big.bin"
 
 echo "file: ${size_mb} MiB, $runs runs each, alternated; MB/s (1 MB = 10^6 bytes)"
-: >"$work/ours" >"$work/vs"
+rm -f "$work/ours" "$work/vs"
 for i in $(seq "$runs"); do
     a=$(curl_mbs -u "$user:$password" "$our_url") || fail "curl from our server"
     b=$(curl_mbs "$vs_url") || fail "curl from vsftpd"
@@ -112,7 +122,7 @@ for i in $(seq "$runs"); do
 done
 echo "server median: ours $(median <"$work/ours"), vsftpd $(median <"$work/vs")"
 
-: >"$work/client" >"$work/curl"
+rm -f "$work/client" "$work/curl"
 for i in $(seq "$runs"); do
     a=$(fetch_mbs "$vs_port" anonymous notavo@ big.bin) || fail "our client"
     b=$(curl_mbs "$vs_url") || fail "curl from vsftpd"
@@ -123,7 +133,7 @@ done
 echo "client median: ours $(median <"$work/client"), curl $(median <"$work/curl")"
 
 # curl reads in small blocks and may be the limit of part 1; our client is not.
-: >"$work/ours" >"$work/vs"
+rm -f "$work/ours" "$work/vs"
 for i in $(seq "$runs"); do
     a=$(fetch_mbs "$our_port" "$user" "$password" "$name") || fail "our client from our server"
     b=$(fetch_mbs "$vs_port" anonymous notavo@ big.bin) || fail "our client from vsftpd"
