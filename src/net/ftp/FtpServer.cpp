@@ -13,6 +13,7 @@
 #include <QTcpServer>
 #include <QThread>
 
+#include <cctype>
 #include <cerrno>
 #include <fcntl.h>
 #include <list>
@@ -761,8 +762,13 @@ void TSession::shareCommand(const QByteArray &verb, const QByteArray &arg)
             // The user's note, then an error reply: the file stays as it was.
             const QString note =
                     QStringLiteral("%1已经存在,请重新改变文件名称.").arg(decodePlain(arg));
+            // A line inside the reply that begins with a digit is padded (RFC 959, 4.2):
+            // a name such as "553 x" would otherwise end the reply early.
+            QByteArray noteLine = note.toUtf8();
+            if (!noteLine.isEmpty() && std::isdigit(uchar(noteLine.at(0))))
+                noteLine.prepend(' ');
             reply("553-" + QByteArray("Rename refused."));
-            reply(note.toUtf8());
+            reply(noteLine);
             reply(".");
             reply("553 Requested action not taken.");
             return;
@@ -939,6 +945,13 @@ quint16 TFtpServer::controlPort() const
 int TFtpServer::connectionCount() const
 {
     return m_core->active.load();
+}
+
+void TFtpServer::serveConnection(int fd)
+{
+    ++m_core->active;
+    ftp::TSession session(*m_core, fd);
+    session.run();
 }
 
 } // namespace notavo

@@ -73,6 +73,11 @@ public:
     quint16 controlPort() const;
     int connectionCount() const;
 
+    // Serves one accepted control connection (fd, taken over) on the calling thread until it
+    // ends, exactly as a connection of the listener is served; the command fuzz target
+    // drives the parser and the dispatch through it without threads.
+    void serveConnection(int fd);
+
 private:
     std::shared_ptr<ftp::TServerCore> m_core;
     QThread *m_thread = nullptr;

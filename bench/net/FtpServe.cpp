@@ -1,0 +1,47 @@
+// Serves files with the messenger's FTP server on 127.0.0.1 for the comparison scripts: the
+// given files are offered to attachment logins from 127.0.0.1 ("ParentDir", the hex-coded
+// folder as password). Prints "ready <port>" and serves until standard input closes.
+//   notavo-ftp-serve PORT DATA_PORT MAX_CONNECTIONS FILE...
+
+#include "net/ftp/FtpServer.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <thread>
+#include <unistd.h>
+
+using namespace notavo;
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 5) {
+        std::fprintf(stderr, "usage: %s PORT DATA_PORT MAX_CONNECTIONS FILE...\n", argv[0]);
+        return 2;
+    }
+    TFtpServerOptions o;
+    o.listenAddress = QHostAddress::LocalHost;
+    o.controlPort = quint16(args.at(1).toUInt());
+    o.dataPort = quint16(args.at(2).toUInt());
+    o.maxConnections = args.at(3).toInt();
+    TFtpServer server(o);
+    QStringList offered;
+    for (qsizetype i = 4; i < args.size(); ++i)
+        offered.append(QFileInfo(args.at(i)).absoluteFilePath());
+    server.AddOffered(offered);
+    server.AddOfferRecipient(QHostAddress::LocalHost);
+    std::printf("ready %u\n", unsigned(server.controlPort()));
+    std::fflush(stdout);
+    std::thread watch([&app] {
+        char c;
+        while (::read(STDIN_FILENO, &c, 1) > 0) {
+        }
+        QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
+    });
+    const int rc = app.exec();
+    watch.join();
+    return rc;
+}
