@@ -548,7 +548,8 @@ void TMessagerForm::Hide()
 
 void TMessagerForm::saveChatLog(bool withBackup)
 {
-    if (m_chatLog)
+    // A log that could not be read was reported at start and is never written over.
+    if (m_chatLog && m_chatLog->canSave())
         m_chatLog->SaveChatLog(m_memoContent->toPlainText(), withBackup);
 }
 
@@ -576,7 +577,8 @@ void TMessagerForm::Shutdown()
     delete m_hotKey;
     m_hotKey = nullptr;
     try {
-        m_config->Save();
+        if (m_config->canSave())
+            m_config->Save();
     } catch (const ECoreError &e) {
         report(e.message());
     }

@@ -3,8 +3,10 @@
 #include "TestEnvironment.h"
 #include "core/Clock.h"
 #include "core/MessagerConfigMgr.h"
+#include "core/PubUtils.h"
 #include "core/TextCodec.h"
 #include "gui/DialogSeam.h"
+#include "gui/FindFrm.h"
 #include "gui/MessagerFrm.h"
 #include "gui/MsgBox.h"
 #include "net/Datagrams.h"
@@ -103,10 +105,11 @@ private:
     QString configFile() const { return test::homeDir() + QStringLiteral("MSGConfig.ini"); }
     QString stamp() const { return TimeStamp(m_clock); }
 
-    TMessagerForm &open()
+    TMessagerForm &open(bool socketFails = false)
     {
         auto socket = std::make_unique<TFakeDatagramSocket>();
         m_socket = socket.get();
+        m_socket->FailOpen = socketFails;
         TMessagerParts parts;
         parts.socket = std::move(socket);
         parts.identity = std::make_unique<TFixedNetworkIdentity>(QStringLiteral("00E04C6A1B2C"),
@@ -136,6 +139,7 @@ private Q_SLOTS:
         dialogseam::reset();
         m_hotKeys = std::make_unique<FakeGlobalHotKeys>();
         test::writeFile(configFile(), "[Messager]\r\nUserName=Me\r\n");
+        m_shell.calls.clear();
     }
 
     void cleanup()
@@ -518,6 +522,162 @@ private Q_SLOTS:
         QVERIFY(form.isVisible());
         m_hotKeys->press(6, 68);
         QVERIFY(!form.isVisible());
+    }
+
+    void aTakenPortStopsOnlyTheNetwork()
+    {
+        test::writeFile(test::homeDir() + QStringLiteral("chat.txt"), "earlier\r\n");
+        dialogseam::setNextAnswer(ModalResult::Ok);
+        TMessagerForm &form = open(true);
+        QCOMPARE(dialogseam::shown().size(), 1);
+        QCOMPARE(dialogseam::shown().first(), form.StartupError());
+        QVERIFY(!form.StartupError().isEmpty());
+        QCOMPARE(form.MemoContent()->toPlainText(), QStringLiteral("earlier"));
+        QCOMPARE(form.ComboBoxLabel()->count(), 2);
+        QCOMPARE(m_hotKeys->registered.size(), 1);
+        form.Shutdown();
+        QCOMPARE(test::readFile(test::homeDir() + QStringLiteral("chat.txt")),
+                 textcodec::encode(QStringLiteral("earlier\r\n"), FileEncoding));
+    }
+
+    void ctrlAInTheListChecksEveryRow()
+    {
+        TMessagerForm &form = open();
+        TPeerTable *peers = form.Engine()->Peers();
+        addRows(peers,
+                {QStringLiteral("Ann,198.51.100.21,0"), QStringLiteral("Bob,198.51.100.22,0")});
+        QTest::keyClick(form.ListViewUser(), Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(peers->AllChecked());
+        form.BtnSelectNone()->click();
+        QVERIFY(peers->CheckedRows().isEmpty());
+        form.BtnSelectAll()->click();
+        QVERIFY(peers->AllChecked());
+    }
+
+    void cancelledSaveKeepsTheItem()
+    {
+        TMessagerForm &form = open();
+        TMessagerPickers pickers;
+        QStringList asked;
+        pickers.saveFile = [&asked](QWidget *, const QString &name) {
+            asked.append(name);
+            return QString();
+        };
+        pickers.folder = [&asked](QWidget *, const QString &title, const QString &) {
+            asked.append(title);
+            return QString();
+        };
+        form.SetPickers(pickers);
+        m_socket->Deliver(datagram::encodeAttachmentOffer(
+                                  QStringLiteral("Ann"),
+                                  textcodec::toListText({QStringLiteral("File=/srv/x/1.txt"),
+                                                         QStringLiteral("Dir=/srv/x/d")})),
+                          QHostAddress(QStringLiteral("198.51.100.21")));
+        form.BtnSaveFileDir()->click();
+        form.ComboBoxAttachment()->setCurrentIndex(1);
+        form.BtnSaveFileDir()->click();
+        QCOMPARE(asked, (QStringList{QStringLiteral("1.txt"), QStringLiteral("把文件夹保存到：")}));
+        QCOMPARE(form.ComboBoxAttachment()->count(), 2);
+        QVERIFY(form.Receiving());
+        QVERIFY(form.BtnSaveFileDir()->isEnabled());
+        QVERIFY(form.BtnClearFileDir()->isEnabled());
+        QVERIFY(form.ComboBoxAttachment()->isEnabled());
+    }
+
+    void toolsAndFolders_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("call");
+        QTest::newRow("notepad") << QStringLiteral("ActionNotepad")
+                                 << QStringLiteral("start /usr/bin/fake-editor");
+        QTest::newRow("calculator")
+                << QStringLiteral("ActionCalc") << QStringLiteral("start /usr/bin/fake-calc");
+        QTest::newRow("address book")
+                << QStringLiteral("ActionInfoCard")
+                << QStringLiteral("start ") + GetProgramDir() + QStringLiteral("Rolodeck");
+        QTest::newRow("open share folder")
+                << QStringLiteral("ActionOpenSharePath")
+                << QStringLiteral("open ") + test::homeDir() + QStringLiteral("share");
+    }
+
+    void toolsAndFolders()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, call);
+        TMessagerForm &form = open();
+        form.Config()->SharePath = test::homeDir() + QStringLiteral("share");
+        QVERIFY(QDir().mkpath(form.Config()->SharePath));
+        form.Command(command)->trigger();
+        QCOMPARE(m_shell.calls.size(), 1);
+        QCOMPARE(m_shell.calls.first().what + QLatin1Char(' ') + m_shell.calls.first().target,
+                 call);
+    }
+
+    void missingWorkFolderOffersToChooseOne()
+    {
+        TMessagerForm &form = open();
+        const QString missing = test::homeDir() + QStringLiteral("nowhere");
+        const QString chosen = test::homeDir() + QStringLiteral("work");
+        form.Config()->WorkPath = missing;
+        TMessagerPickers pickers;
+        QString title;
+        pickers.folder = [&](QWidget *, const QString &t, const QString &start) {
+            title = t + QLatin1Char('|') + start;
+            return chosen;
+        };
+        form.SetPickers(pickers);
+        dialogseam::setNextAnswer(ModalResult::Yes);
+        form.Command(QStringLiteral("ActionOpenWorkPath"))->trigger();
+        QCOMPARE(dialogseam::shown(), QStringList{QStringLiteral("工作文件夹\"") + missing +
+                                                  QStringLiteral("\"不存在，马上设置吗？")});
+        QCOMPARE(title, QStringLiteral("选择的工作文件夹为：|") + missing);
+        QCOMPARE(form.Config()->WorkPath, chosen);
+        QVERIFY(m_shell.calls.isEmpty());
+    }
+
+    void userNameGoesIntoTheDatagrams()
+    {
+        TMessagerForm &form = open();
+        addRows(form.Engine()->Peers(), {QStringLiteral("Ann,198.51.100.21,1")});
+        dialogseam::setNextAnswer(ModalResult::Ok, QStringLiteral("新名"));
+        form.Command(QStringLiteral("ActionUserName"))->trigger();
+        QCOMPARE(dialogseam::shown(),
+                 QStringList{QStringLiteral("Notavo\n请输入尊姓大名:       ")});
+        QCOMPARE(form.Config()->UserName, QStringLiteral("新名"));
+        form.MemoInfo()->setPlainText(QStringLiteral("a"));
+        form.Send();
+        QVERIFY(sent().first().startsWith(QStringLiteral("ChatText 新名|")));
+    }
+
+    void modifyFindAndRecord()
+    {
+        TMessagerForm &form = open();
+        QAction *modify = form.Command(QStringLiteral("ActionChatModify"));
+        modify->trigger();
+        QCOMPARE(modify->text(), QStringLiteral("保存(&S)"));
+        QVERIFY(!form.MemoContent()->isReadOnly());
+        form.MemoContent()->setPlainText(QStringLiteral("alpha\nbeta\nalpha"));
+        modify->trigger();
+        QCOMPARE(modify->text(), QStringLiteral("修改(&M)"));
+        QVERIFY(form.MemoContent()->isReadOnly());
+        QVERIFY(QFile::exists(test::homeDir() + QStringLiteral("chat.txt")));
+        QVERIFY(!QFile::exists(test::homeDir() + QStringLiteral("chat_bak.txt")));
+
+        form.Pages()->setCurrentIndex(1);
+        QCOMPARE(form.MemoChatContent()->toPlainText(), form.MemoContent()->toPlainText());
+        form.Command(QStringLiteral("ActionChatFind"))->trigger();
+        auto *find = form.findChild<TFindForm *>();
+        QVERIFY(find);
+        find->FindEdit()->setText(QStringLiteral("ALPHA"));
+        find->FindNextButton()->click();
+        QCOMPARE(form.MemoChatContent()->textCursor().selectionStart(), 0);
+        form.Command(QStringLiteral("ActionChatFindNext"))->trigger();
+        QCOMPARE(form.MemoChatContent()->textCursor().selectionStart(), 11);
+        dialogseam::setNextAnswer(ModalResult::Ok);
+        form.Command(QStringLiteral("ActionChatFindNext"))->trigger();
+        QCOMPARE(dialogseam::shown(), QStringList{QStringLiteral("找不到“ALPHA”")});
+        QCOMPARE(form.MemoContent()->textCursor().hasSelection(), false);
+        find->close();
     }
 
     void shutdownWritesEverything()
