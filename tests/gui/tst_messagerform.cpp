@@ -13,12 +13,15 @@
 #include "net/MessengerEngine.h"
 #include "net/NetworkIdentity.h"
 #include "net/fake/FakeDatagramSocket.h"
+#include "net/ftp/DownloadTask.h"
+#include "net/ftp/FtpServer.h"
 #include "platform/fake/FakePlatform.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
@@ -105,7 +108,17 @@ private:
     QString configFile() const { return test::homeDir() + QStringLiteral("MSGConfig.ini"); }
     QString stamp() const { return TimeStamp(m_clock); }
 
-    TMessagerForm &open(bool socketFails = false)
+    // The shared-folder server of a test: 127.0.0.1 only, on free ports.
+    static std::unique_ptr<TFtpServer> localServer()
+    {
+        TFtpServerOptions options;
+        options.controlPort = 0;
+        options.dataPort = 0;
+        options.listenAddress = QHostAddress(QHostAddress::LocalHost);
+        return std::make_unique<TFtpServer>(options);
+    }
+
+    TMessagerForm &open(bool socketFails = false, bool withServer = false)
     {
         auto socket = std::make_unique<TFakeDatagramSocket>();
         m_socket = socket.get();
@@ -115,6 +128,8 @@ private:
         parts.identity = std::make_unique<TFixedNetworkIdentity>(QStringLiteral("00E04C6A1B2C"),
                                                                  kOwnAddress);
         parts.clock = &m_clock;
+        if (withServer)
+            parts.ftpServer = &localServer;
         parts.shell = &m_shell;
         parts.hotKeys = m_hotKeys.get();
         parts.configFile = configFile();
@@ -678,6 +693,44 @@ private Q_SLOTS:
         QCOMPARE(dialogseam::shown(), QStringList{QStringLiteral("找不到“ALPHA”")});
         QCOMPARE(form.MemoContent()->textCursor().hasSelection(), false);
         find->close();
+    }
+
+    void offeredFilesReachOnlyTheirRecipients()
+    {
+        TMessagerForm &form = open(false, true);
+        QVERIFY(form.StartupError().isEmpty());
+        QVERIFY(form.FtpServer());
+        QVERIFY(QFileInfo(form.Config()->SharePath).isDir());
+        const QString file = test::homeDir() + QStringLiteral("offer/a.txt");
+        test::writeFile(file, "payload");
+        TDownloadRequest request;
+        request.host = QHostAddress(QHostAddress::LocalHost);
+        request.port = form.FtpServer()->controlPort();
+        request.item = QStringLiteral("File=") + file;
+        request.target = test::homeDir() + QStringLiteral("got.txt");
+        request.timeoutMs = 10000;
+        const std::atomic_bool cancel{false};
+        QVERIFY(!runDownload(request, cancel, {}).ok); // nothing offered yet
+
+        addRows(form.Engine()->Peers(), {QStringLiteral("Self,127.0.0.1,1")});
+        form.ComboBoxAttachment()->addItem(request.item);
+        form.Send();
+        const TDownloadResult result = runDownload(request, cancel, {});
+        QVERIFY2(result.ok, qPrintable(result.detail));
+        QCOMPARE(test::readFile(request.target), QByteArray("payload"));
+    }
+
+    void aShareFolderThatCannotBeMadeIsReported()
+    {
+        test::writeFile(test::homeDir() + QStringLiteral("blocker"), "file");
+        test::writeFile(configFile(), "[Messager]\r\nUserName=Me\r\nSharePath=" +
+                                              test::homeDir().toUtf8() + "blocker/share/\r\n");
+        dialogseam::setNextAnswer(ModalResult::Ok);
+        TMessagerForm &form = open(false, true);
+        QCOMPARE(dialogseam::shown().size(), 1);
+        QVERIFY(dialogseam::shown().first().startsWith(QStringLiteral("文件共享路径：")));
+        QVERIFY(form.FtpServer());
+        QVERIFY(form.FtpServer()->SharePath().isEmpty());
     }
 
     void shutdownWritesEverything()
