@@ -9,6 +9,7 @@
 #include "gui/FindFrm.h"
 #include "gui/MessagerFrm.h"
 #include "gui/MsgBox.h"
+#include "gui/MsnPopUp.h"
 #include "net/Datagrams.h"
 #include "net/MessengerEngine.h"
 #include "net/NetworkIdentity.h"
@@ -27,6 +28,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTreeView>
@@ -170,7 +172,8 @@ private Q_SLOTS:
         TMessagerForm &form = open();
         QCOMPARE(form.windowTitle(), QStringLiteral("Notavo-信使"));
         QCOMPARE(form.size(), QSize(580, 590));
-        QCOMPARE(form.pos().y(), 1);
+        const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(form.pos(), QPoint(work.x() + work.width() - 580, 1));
         QCOMPARE(form.Pages()->tabText(0), QStringLiteral("通讯(&C)"));
         QCOMPARE(form.Pages()->tabPosition(), QTabWidget::South);
         for (const char *name :
@@ -183,6 +186,54 @@ private Q_SLOTS:
         QVERIFY(!form.BtnSaveFileDir()->isEnabled());
         QCOMPARE(m_hotKeys->log, QStringList{QStringLiteral("register 0 6 68 ok")});
         QVERIFY(form.StartupError().isEmpty());
+    }
+
+    void storedPlaceIsKeptVisible_data()
+    {
+        QTest::addColumn<QRect>("stored"); // left, top, width, height
+        QTest::addColumn<QRect>("expected");
+        const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+        QTest::newRow("inside") << QRect(10, 20, 300, 200) << QRect(10, 20, 300, 200);
+        QTest::newRow("past the right edge") << QRect(work.right() - 100, 20, 300, 200)
+                                             << QRect(work.right() + 1 - 300, 20, 300, 200);
+        QTest::newRow("above the top")
+                << QRect(10, work.top() - 50, 300, 200) << QRect(10, work.top(), 300, 200);
+    }
+
+    void storedPlaceIsKeptVisible()
+    {
+        QFETCH(QRect, stored);
+        QFETCH(QRect, expected);
+        test::writeFile(configFile(), QStringLiteral("[Config]\r\nWinLeft=%1\r\nWinTop=%2\r\n"
+                                                     "WinRight=%3\r\nWinBottom=%4\r\n")
+                                              .arg(stored.left())
+                                              .arg(stored.top())
+                                              .arg(stored.left() + stored.width())
+                                              .arg(stored.top() + stored.height())
+                                              .toUtf8());
+        TMessagerForm &form = open();
+        QCOMPARE(QRect(form.pos(), form.size()), expected);
+    }
+
+    void onlinePopupsFollowTheOption_data()
+    {
+        QTest::addColumn<bool>("prompt");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+
+    void onlinePopupsFollowTheOption()
+    {
+        QFETCH(bool, prompt);
+        TMessagerForm &form = open();
+        if (!prompt)
+            form.Command(QStringLiteral("ActionMessagePrompt"))->trigger();
+        QCOMPARE(form.Config()->MessagePrompt, prompt);
+        m_socket->Deliver(datagram::encodePresence(true, QStringLiteral("Ann"),
+                                                   QStringLiteral("00AA00000001")),
+                          QHostAddress(QStringLiteral("198.51.100.21")));
+        QCOMPARE(form.Engine()->Peers()->Count(), 1);
+        QCOMPARE(form.Popups()->Count(), prompt ? 1 : 0);
     }
 
     void sendRules_data()
