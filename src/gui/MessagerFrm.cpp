@@ -525,9 +525,10 @@ void TMessagerForm::place()
 
 void TMessagerForm::ShowMessenger()
 {
-    if (!isVisible())
-        setVisible(true);
-    showNormal();
+    if (isMinimized())
+        showNormal();
+    else
+        show();
     raise();
     activateWindow();
     m_memoContent->setFocus();
