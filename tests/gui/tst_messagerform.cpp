@@ -581,13 +581,25 @@ private Q_SLOTS:
                  test::readFile(test::homeDir() + QStringLiteral("chat_bak.txt")));
     }
 
+    void hotKeyToggles_data()
+    {
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("free") << false;
+        QTest::newRow("held by another program: silently nothing") << true;
+    }
+
     void hotKeyToggles()
     {
+        QFETCH(bool, taken);
+        if (taken)
+            m_hotKeys->taken.insert({6, 68});
         TMessagerForm &form = open();
-        m_hotKeys->press(6, 68);
-        QVERIFY(form.isVisible());
-        m_hotKeys->press(6, 68);
+        QCOMPARE(m_hotKeys->registered.isEmpty(), taken);
+        m_hotKeys->report(0);
+        QCOMPARE(form.isVisible(), !taken);
+        m_hotKeys->report(0);
         QVERIFY(!form.isVisible());
+        QVERIFY(dialogseam::shown().isEmpty());
     }
 
     void aTakenPortStopsOnlyTheNetwork()
