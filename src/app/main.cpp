@@ -6,6 +6,7 @@
 #include "gui/Application.h"
 #include "gui/GuiFonts.h"
 #include "gui/MainFrm.h"
+#include "gui/MessagerFrm.h"
 #include "gui/MsgBox.h"
 #include "gui/PadMemo.h"
 #include "gui/SessionEnd.h"
@@ -72,6 +73,7 @@ int main(int argc, char **argv)
 
     DesktopShell shell;
     X11GlobalHotKeys globalHotKeys;
+    X11GlobalHotKeys messengerHotKeys; // the messenger window's own combinations
     TAlsaTonePlayer tones;
     TLogindShutdown shutdown;
     TDeskHookLoader deskHook;
@@ -88,7 +90,11 @@ int main(int argc, char **argv)
     });
     {
         TMainForm mainForm(*pageStore, *appConfig,
-                           PlatformServices{shell, globalHotKeys, tones, shutdown, deskHook});
+                           PlatformServices{shell, globalHotKeys, tones, shutdown, deskHook},
+                           Clock::system(), [&shell, &messengerHotKeys](QWidget *owner) {
+                               return TMessagerForm::CreateForDesktop(shell, messengerHotKeys,
+                                                                      owner, false);
+                           });
         QObject::connect(&instance, &ISingleInstance::activateRequested, &mainForm,
                          &TMainForm::ActivateWindow);
         // exit(), not quit(): quit() first asks every window to close, and the notes window

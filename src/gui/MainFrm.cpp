@@ -16,6 +16,7 @@
 #include "gui/InputFrm.h"
 #include "gui/InsertCommands.h"
 #include "gui/LayerList.h"
+#include "gui/MessagerFrm.h"
 #include "gui/MsgBox.h"
 #include "gui/OptionsCommands.h"
 #include "gui/PadMemo.h"
@@ -91,11 +92,12 @@ QStringList localFiles(const QMimeData *mime)
 } // namespace
 
 TMainForm::TMainForm(TDataManager &store, TAppConfigMgr &config, const PlatformServices &platform,
-                     const Clock &clock, QWidget *parent)
+                     const Clock &clock, MessengerFactory messenger, QWidget *parent)
     : QMainWindow(parent)
     , m_store(store)
     , m_config(config)
     , m_shell(platform.shell)
+    , m_messengerFactory(std::move(messenger))
 {
     initIconResources();
     setObjectName(QStringLiteral("MainForm"));
@@ -113,10 +115,15 @@ TMainForm::TMainForm(TDataManager &store, TAppConfigMgr &config, const PlatformS
             &TOptionsCommands::insertConfig);
     connect(m_options, &TOptionsCommands::settingsChanged, this, &TMainForm::ReapplySettings);
     m_findReplace = new TFindReplace(*this, this);
-    m_files = new TFileCommands(
-            *this, m_shell,
-            {[this] { SaveNotesState(); }, [this](const QString &path) { OpenFileAsPage(path); }},
-            this);
+    m_files = new TFileCommands(*this, m_shell,
+                                {[this] {
+                                     // The conversation log goes into the backup as it stands.
+                                     if (m_messenger)
+                                         m_messenger->SaveState();
+                                     SaveNotesState();
+                                 },
+                                 [this](const QString &path) { OpenFileAsPage(path); }},
+                                this);
     addActions(m_files->Actions());
     m_beeper = new TBTBeeper(platform.tones, this);
     m_beeper->setObjectName(QStringLiteral("Beeper"));
@@ -305,6 +312,16 @@ void TMainForm::createActions()
             {&TMainForm::m_infoCardAction, "InfoCardAction", QStringLiteral("通讯录(&A)"), {}},
             {&TMainForm::m_datewheelAction, "DatewheelAction", QStringLiteral("公农历(&R)"), {}},
             {&TMainForm::m_gameAction, "GameAction", QStringLiteral("轻松一下(&G)"), {}},
+            // Messenger
+            {&TMainForm::m_showMessagerAction,
+             "ShowMessagerAction",
+             QStringLiteral("激活信使(&A)"),
+             {}},
+            {&TMainForm::m_messagerAction, "MessagerAction", QStringLiteral("启用信使(&M)"), {}},
+            {&TMainForm::m_hideOnStartAction,
+             "HideOnStartAction",
+             QStringLiteral("启动就隐藏(&H)"),
+             {}},
             // Help
             {&TMainForm::m_readmeAction, "ReadmeAction", QStringLiteral("自述(&R)..."), {}},
     };
@@ -314,6 +331,8 @@ void TMainForm::createActions()
     m_wordWrapAction->setCheckable(true);
     m_wordWrapAction->setChecked(true);
     m_stayOnTopAction->setCheckable(true);
+    m_messagerAction->setCheckable(true);
+    m_hideOnStartAction->setCheckable(true);
     updateEditActions();
 }
 
@@ -370,6 +389,20 @@ void TMainForm::wireCommands()
             &TDesktopDisplay::Reapply);
     connect(m_reminders, &TReminderCommands::lineMarked, m_desktop, &TDesktopDisplay::RefreshText);
 
+    // Messenger: the switches take effect at the next start; a running messenger stays.
+    connect(m_showMessagerAction, &QAction::triggered, this, [this] {
+        if (m_messenger) {
+            m_messenger->ShowMessenger();
+            return;
+        }
+        m_config.Messager = StartMessenger();
+        m_messagerAction->setChecked(m_config.Messager);
+    });
+    connect(m_messagerAction, &QAction::triggered, this,
+            [this](bool on) { m_config.Messager = on; });
+    connect(m_hideOnStartAction, &QAction::triggered, this,
+            [this](bool on) { m_config.HideOnStart = on; });
+
     connect(m_gameAction, &QAction::triggered, this, [this] { m_shell.openDocument(gameUrl()); });
     connect(m_readmeAction, &QAction::triggered, this,
             [this] { m_shell.openDocument(GetProgramDir() + QStringLiteral("Readme.txt")); });
@@ -406,7 +439,8 @@ void TMainForm::createMenus()
     m_insert->FillMenu(menu("InsertMenu", QStringLiteral("插入(&I)")));
     m_reminders->FillMenu(menu("AlarmMenu", QStringLiteral("提醒(&A)")));
     m_desktop->FillMenu(menu("OnDeskMenu", QStringLiteral("桌面(&D)")));
-    menu("MessagerMenu", QStringLiteral("信使(&M)"));
+    add(menu("MessagerMenu", QStringLiteral("信使(&M)")),
+        {m_showMessagerAction, m_messagerAction, m_hideOnStartAction});
     add(menu("ToolsMenu", QStringLiteral("工具(&T)")),
         {m_stayOnTopAction, nullptr, m_configAction, nullptr, m_notepadAction, m_calcAction,
          m_infoCardAction, m_datewheelAction, m_gameAction});
@@ -454,8 +488,8 @@ void TMainForm::createTrayIcon()
     // menu must open in every state.
     m_trayMenu = new QMenu;
     m_trayMenu->setObjectName(QStringLiteral("TrayPopupMenu"));
-    for (QAction *a :
-         {m_notepadAction, m_calcAction, m_infoCardAction, m_datewheelAction, m_gameAction})
+    for (QAction *a : {m_notepadAction, m_calcAction, m_infoCardAction, m_datewheelAction,
+                       m_showMessagerAction, m_gameAction})
         m_trayMenu->addAction(a);
     m_trayMenu->addSeparator();
     m_trayMenu->addAction(m_aboutAction);
@@ -623,6 +657,7 @@ bool TMainForm::Shutdown()
     if (m_shutDown)
         return m_allSaved;
     m_shutDown = true;
+    StopMessenger();
     m_desktop->Shutdown();
     SaveNotesState();
     m_allSaved = keepUnsavedPages();
@@ -638,6 +673,13 @@ void TMainForm::ApplySettings()
     m_stayOnTopAction->setChecked(m_config.StayOnTop);
     m_desktop->StartUp();
     m_reminders->SyncMenuState();
+    // The messenger, when it runs with the program.
+    if (m_config.Messager)
+        m_config.Messager = StartMessenger();
+    m_messagerAction->setChecked(m_config.Messager);
+    m_hideOnStartAction->setChecked(m_config.HideOnStart);
+    if (m_messenger && m_config.HideOnStart)
+        m_messenger->Hide();
     for (int i = 0; i < PageCount(); ++i)
         if (TPadMemo *editor = createdEditorAt(i))
             editor->SetWrap(m_wordWrapAction->isChecked());
@@ -645,6 +687,52 @@ void TMainForm::ApplySettings()
     RestoreBounds();
     const int page = m_config.PageIndex;
     selectPage(page >= 0 && page < PageCount() ? page : 0);
+}
+
+bool TMainForm::StartMessenger()
+{
+    QString error;
+    if (!m_messenger) {
+        if (!m_messengerFactory) {
+            error = QStringLiteral("这个程序没有信使。");
+        } else {
+            m_messenger = m_messengerFactory(this);
+            error = m_messenger->StartupError();
+            if (error.isEmpty()) {
+                // The messenger ends with the program, not by its own Exit command.
+                if (QAction *exit = m_messenger->Command(QStringLiteral("ActionExit")))
+                    exit->setVisible(false);
+                connect(m_messenger, &TMessagerForm::messengerClosed, this, [this] {
+                    if (m_messenger)
+                        m_messenger->deleteLater();
+                    m_messenger = nullptr;
+                });
+            }
+        }
+    }
+    if (error.isEmpty()) {
+        m_messenger->ShowMessenger();
+        return true;
+    }
+    StopMessenger();
+    reportToUser(this, QStringLiteral("信使启用失败！原因是：") + error, MsgKind::Error);
+    return false;
+}
+
+TMessagerForm *TMainForm::Messenger() const
+{
+    return m_messenger;
+}
+
+bool TMainForm::StopMessenger()
+{
+    if (!m_messenger)
+        return true;
+    TMessagerForm *messenger = m_messenger;
+    m_messenger = nullptr;
+    messenger->Shutdown();
+    delete messenger;
+    return true;
 }
 
 void TMainForm::ReapplySettings()

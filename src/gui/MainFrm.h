@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
 class QAction;
 class QMenu;
 class QSystemTrayIcon;
@@ -27,6 +29,7 @@ class TOptionsCommands;
 class TReminderCommands;
 class TDesktopDisplay;
 class TBTBeeper;
+class TMessagerForm;
 struct PlatformServices;
 class TAppConfigMgr;
 class TDataManager;
@@ -43,8 +46,12 @@ class TMainForm : public QMainWindow, public INotesHost
     Q_OBJECT
 
 public:
+    // Makes the messenger window over owner (its start may have failed: StartupError).
+    using MessengerFactory = std::function<TMessagerForm *(QWidget *owner)>;
+
     TMainForm(TDataManager &store, TAppConfigMgr &config, const PlatformServices &platform,
-              const Clock &clock = Clock::system(), QWidget *parent = nullptr);
+              const Clock &clock = Clock::system(), MessengerFactory messenger = {},
+              QWidget *parent = nullptr);
     ~TMainForm() override;
 
     // Window life.
@@ -55,6 +62,11 @@ public:
     void ReapplySettings();
     void RestoreBounds();
     void UpdateTrayMenu();
+    // The messenger: started (made when needed) and shown; false, with the reason in a box,
+    // when it cannot run. StopMessenger shuts it down and frees it.
+    bool StartMessenger();
+    bool StopMessenger();
+    TMessagerForm *Messenger() const;
     // The global hotkey: nothing while a modal dialog is open; hides the window when it is
     // in front, else brings it there.
     void SysHotKeyHotKeys0HotKey();
@@ -164,6 +176,11 @@ private:
     TBTBeeper *m_beeper = nullptr;
     TReminderCommands *m_reminders = nullptr;
     TDesktopDisplay *m_desktop = nullptr;
+    MessengerFactory m_messengerFactory;
+    QPointer<TMessagerForm> m_messenger;
+    QAction *m_showMessagerAction = nullptr;
+    QAction *m_messagerAction = nullptr;
+    QAction *m_hideOnStartAction = nullptr;
     QAction *m_configAction = nullptr;
     QAction *m_hotKeyListAction = nullptr;
     QAction *m_aboutAction = nullptr;

@@ -139,7 +139,7 @@ QString TMessagerForm::PendingReceivedText()
 }
 
 TMessagerForm *TMessagerForm::CreateForDesktop(IShell &shell, IGlobalHotKeys &hotKeys,
-                                               QWidget *owner)
+                                               QWidget *owner, bool reportStartupErrors)
 {
     TMessagerParts parts;
     parts.socket = std::make_unique<TUdpDatagramSocket>();
@@ -148,6 +148,7 @@ TMessagerForm *TMessagerForm::CreateForDesktop(IShell &shell, IGlobalHotKeys &ho
     parts.ftpServer = [] { return std::make_unique<TFtpServer>(); };
     parts.shell = &shell;
     parts.hotKeys = &hotKeys;
+    parts.reportStartupErrors = reportStartupErrors;
     return new TMessagerForm(std::move(parts), owner);
 }
 
@@ -163,6 +164,7 @@ TMessagerForm::TMessagerForm(TMessagerParts parts, QWidget *owner)
     , m_pendingSocket(std::move(parts.socket))
     , m_pendingIdentity(std::move(parts.identity))
     , m_pickers(TMessagerPickers::desktop())
+    , m_reportStartupErrors(parts.reportStartupErrors)
 {
     setWindowTitle(QStringLiteral("Notavo-信使"));
     QFont font(QStringLiteral("宋体"));
@@ -181,7 +183,8 @@ TMessagerForm::~TMessagerForm()
 
 void TMessagerForm::report(const QString &text)
 {
-    MsgBox(this, text, MsgKind::Error, MsgButton::Ok);
+    if (m_reportStartupErrors)
+        MsgBox(this, text, MsgKind::Error, MsgButton::Ok);
 }
 
 void TMessagerForm::startUp()

@@ -47,6 +47,8 @@ struct TMessagerParts
     // MSGConfig.ini and the folder of chat.txt (ending in "/"); the program folder when empty.
     QString configFile;
     QString chatFolder;
+    // Whether a failed start shows its error in a box; the notes window says it itself.
+    bool reportStartupErrors = true;
 };
 
 // The file and folder choosers the window asks; tests replace them.
@@ -77,7 +79,8 @@ public:
     // The production wiring: the UDP socket on the messenger port, this computer's identity,
     // the system clock and the shared-folder server on its ports.
     static TMessagerForm *CreateForDesktop(IShell &shell, IGlobalHotKeys &hotKeys,
-                                           QWidget *owner = nullptr);
+                                           QWidget *owner = nullptr,
+                                           bool reportStartupErrors = true);
 
     static QString EveryoneLabel();
     static QString PendingReceivedText(); // "还有收到的文件(夹)没有处理！"
@@ -204,6 +207,7 @@ private:
     TMSNPopUp *m_popup = nullptr;
     TSysHotKey *m_hotKey = nullptr;
     TMessagerPickers m_pickers;
+    bool m_reportStartupErrors = true;
     QPointer<TFindForm> m_findForm;
 
     QTabWidget *m_pages = nullptr;

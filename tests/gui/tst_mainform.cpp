@@ -5,10 +5,13 @@
 #include "gui/DialogSeam.h"
 #include "gui/LayerList.h"
 #include "gui/MainFrm.h"
+#include "gui/MessagerFrm.h"
 #include "gui/MsgBox.h"
 #include "gui/PadMemo.h"
 #include "gui/PadTabSet.h"
 #include "gui/ReminderCommands.h"
+#include "net/NetworkIdentity.h"
+#include "net/fake/FakeDatagramSocket.h"
 #include "platform/fake/FakePlatform.h"
 
 #include <QAbstractButton>
@@ -125,6 +128,8 @@ private Q_SLOTS:
     void globalHotKey();
     void unsavedTextIsKeptWhenDataIsAFile();
     void remindersAndDesktopAreWired();
+    void messengerStartsShowsAndStops_data();
+    void messengerStartsShowsAndStops();
 
 private:
     void start();
@@ -161,6 +166,7 @@ void TestMainForm::start()
     m_platform.deskHook = FakeDeskHook();
     m_store = std::make_unique<TDataManager>(dataDir());
     m_config = std::make_unique<TAppConfigMgr>(homeDir() + QStringLiteral("Config.ini"));
+    m_config->Messager = false; // the messenger has tests of its own (below with fakes)
     m_form = std::make_unique<TMainForm>(*m_store, *m_config, m_platform.services());
 }
 
@@ -224,10 +230,12 @@ void TestMainForm::menus()
     QCOMPARE(names(menu(9)), (QStringList{"ReadmeAction", "HotKeyListAction", "-", "AboutAction"}));
     QCOMPARE(names(form().TabSetPopupMenu()),
              (QStringList{"NewPageAction", "DeletePageAction", "-", "ChgPageTitleAction"}));
+    QCOMPARE(names(menu(7)),
+             (QStringList{"ShowMessagerAction", "MessagerAction", "HideOnStartAction"}));
     QCOMPARE(names(form().TrayPopupMenu()),
              (QStringList{"NotepadAction", "CalcAction", "InfoCardAction", "DatewheelAction",
-                          "GameAction", "-", "AboutAction", "BackUpAction", "-",
-                          "TrayPopShowMainFormItem", "ExitAction"}));
+                          "ShowMessagerAction", "GameAction", "-", "AboutAction", "BackUpAction",
+                          "-", "TrayPopShowMainFormItem", "ExitAction"}));
     QVERIFY(!form().action(QStringLiteral("PrintAction"))->isVisible());
     QCOMPARE(form().TrayIcon()->toolTip(), QStringLiteral("Notavo"));
 }
@@ -908,6 +916,66 @@ void TestMainForm::remindersAndDesktopAreWired()
     form().Shutdown();
     QCOMPARE(desk.log, QStringList{"SetDeskHook 0 -> off"});
     QVERIFY(m_config->OnDesktop);
+}
+
+void TestMainForm::messengerStartsShowsAndStops_data()
+{
+    QTest::addColumn<bool>("portTaken");
+    QTest::newRow("starts") << false;
+    QTest::newRow("port taken") << true;
+}
+
+void TestMainForm::messengerStartsShowsAndStops()
+{
+    QFETCH(bool, portTaken);
+    cleanup();
+    FakeGlobalHotKeys messengerKeys;
+    auto factory = [&](QWidget *owner) {
+        TMessagerParts parts;
+        auto socket = std::make_unique<TFakeDatagramSocket>();
+        socket->FailOpen = portTaken;
+        parts.socket = std::move(socket);
+        parts.identity = std::make_unique<TFixedNetworkIdentity>(QStringLiteral("0A0000000001"),
+                                                                 QStringLiteral("127.0.0.1"));
+        parts.shell = &m_shell;
+        parts.hotKeys = &messengerKeys;
+        parts.reportStartupErrors = false;
+        return new TMessagerForm(std::move(parts), owner);
+    };
+    m_store = std::make_unique<TDataManager>(dataDir());
+    m_config = std::make_unique<TAppConfigMgr>(homeDir() + QStringLiteral("Config.ini"));
+    m_config->Messager = true; // the defaults
+    m_config->HideOnStart = true;
+    if (portTaken)
+        dialogseam::setNextAnswer(ModalResult::Ok);
+    m_form = std::make_unique<TMainForm>(*m_store, *m_config, m_platform.services(),
+                                         Clock::system(), factory);
+    QCOMPARE(form().action(QStringLiteral("MessagerAction"))->isChecked(), !portTaken);
+    QVERIFY(form().action(QStringLiteral("HideOnStartAction"))->isChecked());
+    if (portTaken) {
+        // The notes go on without the messenger, and say why.
+        QCOMPARE(dialogseam::shown().size(), 1);
+        QVERIFY(dialogseam::shown().first().startsWith(QStringLiteral("信使启用失败！原因是：")));
+        QVERIFY(!form().Messenger());
+        QVERIFY(!m_config->Messager);
+        dialogseam::reset();
+        return;
+    }
+    TMessagerForm *messenger = form().Messenger();
+    QVERIFY(messenger);
+    QVERIFY(!messenger->isVisible()); // hidden at start
+    QVERIFY(!messenger->Command(QStringLiteral("ActionExit"))->isVisible());
+    form().action(QStringLiteral("ShowMessagerAction"))->trigger();
+    QVERIFY(messenger->isVisible());
+    QCOMPARE(messenger->windowTitle(), QStringLiteral("Notavo-信使"));
+    // Unticking only changes what happens at the next start.
+    form().action(QStringLiteral("MessagerAction"))->trigger();
+    QVERIFY(!m_config->Messager);
+    QVERIFY(form().Messenger());
+    // The program's end stops it and writes its settings.
+    form().Shutdown();
+    QVERIFY(!form().Messenger());
+    QVERIFY(QFile::exists(homeDir() + QStringLiteral("MSGConfig.ini")));
 }
 
 NOTAVO_TEST_GUI_MAIN(TestMainForm)
