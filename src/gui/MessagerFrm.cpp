@@ -45,6 +45,7 @@
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolTip>
 #include <QTreeView>
 #include <QUrl>
@@ -528,6 +529,8 @@ void TMessagerForm::place()
 
 void TMessagerForm::ShowMessenger()
 {
+    const bool firstShow = !m_shownOnce;
+    m_shownOnce = true;
     if (isMinimized())
         showNormal();
     else
@@ -535,6 +538,24 @@ void TMessagerForm::ShowMessenger()
     raise();
     activateWindow();
     m_memoContent->setFocus();
+    // The window manager's frame is known only once the window is framed: a position chosen
+    // before may leave the title bar above the screen. Bring the whole frame in then.
+    if (firstShow)
+        QTimer::singleShot(200, this, [this] {
+            const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+            if (!s || !isVisible() || isMaximized())
+                return;
+            const QRect area = s->availableGeometry();
+            const QRect frame = frameGeometry();
+            if (area.contains(frame))
+                return;
+            QPoint topLeft = frame.topLeft();
+            topLeft.setX(std::clamp(topLeft.x(), area.left(),
+                                    std::max(area.left(), area.right() - frame.width() + 1)));
+            topLeft.setY(std::clamp(topLeft.y(), area.top(),
+                                    std::max(area.top(), area.bottom() - frame.height() + 1)));
+            move(topLeft);
+        });
 }
 
 void TMessagerForm::Hide()

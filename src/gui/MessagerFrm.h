@@ -208,6 +208,7 @@ private:
     TSysHotKey *m_hotKey = nullptr;
     TMessagerPickers m_pickers;
     bool m_reportStartupErrors = true;
+    bool m_shownOnce = false;
     QPointer<TFindForm> m_findForm;
 
     QTabWidget *m_pages = nullptr;
