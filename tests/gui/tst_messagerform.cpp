@@ -67,8 +67,8 @@ QString describe(const TFakeDatagramSocket::TSent &sent)
 // A row: "name,address,checked" (an address with a port is a remote row).
 void addRows(TPeerTable *peers, const QStringList &rows)
 {
-    for (const QString &spec : rows) {
-        const QStringList f = spec.split(QLatin1Char(','));
+    for (const QString &rowText : rows) {
+        const QStringList f = rowText.split(QLatin1Char(','));
         const bool remote = f.at(1).contains(QLatin1Char(':'));
         const int row = peers->AddPeerRow(
                 f.at(0), f.at(1),

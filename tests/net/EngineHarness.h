@@ -128,9 +128,9 @@ struct EngineHarness
         return out;
     }
 
-    void addRow(const QString &spec)
+    void addRow(const QString &rowText)
     {
-        const QStringList f = spec.split(QLatin1Char(','));
+        const QStringList f = rowText.split(QLatin1Char(','));
         engine->Peers()->AddPeerRow(f.value(0), f.value(1), f.value(2), f.value(3));
     }
 
