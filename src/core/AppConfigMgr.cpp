@@ -27,14 +27,9 @@ QString dateFormat(const QLocale &locale)
     return f;
 }
 
-// The locale's long time without the time zone, which does not read back reliably.
 QString timeFormat(const QLocale &locale)
 {
-    QString f = locale.timeFormat(QLocale::LongFormat);
-    static const QRegularExpression zone(
-            QStringLiteral("\\s*[\\(\\[]?(?<![A-Za-z'])t(?![A-Za-z'])[\\)\\]]?"));
-    f.remove(zone);
-    return f.trimmed();
+    return LongTimeFormatWithoutZone(locale);
 }
 
 bool sameMinute(const QDateTime &a, const QDateTime &b)

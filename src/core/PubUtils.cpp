@@ -9,11 +9,21 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QSysInfo>
 
 namespace notavo {
+
+QString LongTimeFormatWithoutZone(const QLocale &locale)
+{
+    QString f = locale.timeFormat(QLocale::LongFormat);
+    static const QRegularExpression zone(
+            QStringLiteral("\\s*[\\(\\[]?(?<![A-Za-z'])t{1,4}(?![A-Za-z'])[\\)\\]]?"));
+    f.remove(zone);
+    return f.trimmed();
+}
 
 namespace {
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QLocale>
 #include <QString>
 
 namespace notavo {
@@ -15,6 +16,9 @@ enum SearchOption : int {
 // True when the whole text converts to a 32-bit integer: optional blanks and sign in front,
 // decimal digits or "$"/"0x" hexadecimal.
 bool IsIntStr(const QString &text);
+// The locale's long time format without its time-zone field, which does not read back
+// reliably and says nothing to a reader of a stamp.
+QString LongTimeFormatWithoutZone(const QLocale &locale);
 // Trims blanks; if anything is left, ends it with "/".
 QString NormalizeDir(const QString &path);
 // Trims blanks; if anything is left, removes one trailing "/".

@@ -1,6 +1,7 @@
 #include "net/Datagrams.h"
 
 #include "core/Clock.h"
+#include "core/PubUtils.h"
 #include "core/TextCodec.h"
 
 #include <QRegularExpression>
@@ -300,13 +301,9 @@ TAddressRecord ParseAddress(const QString &text)
 
 QString TimeStamp(const Clock &clock, const QLocale &locale)
 {
-    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-    static const QRegularExpression zone(
-            QStringLiteral("\\s*[\\(\\[]?(?<![A-Za-z'])t{1,4}(?![A-Za-z'])[\\)\\]]?"));
-    timeFormat.remove(zone);
     const QDateTime now = clock.now();
     return QLatin1Char('(') + locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-           locale.toString(now.time(), timeFormat.trimmed()) + QStringLiteral(") ");
+           locale.toString(now.time(), LongTimeFormatWithoutZone(locale)) + QStringLiteral(") ");
 }
 
 } // namespace notavo
