@@ -4,7 +4,6 @@
 #include "core/PubUtils.h"
 #include "core/TextCodec.h"
 
-#include <QRegularExpression>
 #include <QtEndian>
 
 namespace notavo {
