@@ -9,6 +9,11 @@ namespace notavo {
 // the middle of the screen.
 QPoint dialogAnchor(QWidget *owner);
 
+// Moves a shown, framed window so that its whole frame lies in the work area of its screen,
+// shrinking it first when it is larger. Window positions set before the window manager framed
+// the window, or rectangles saved on another monitor layout, are mended this way.
+void fitFrameOnScreen(QWidget *window);
+
 // Base of the program's dialogs: font "宋体" 9 points, the dialog background, placed once
 // when first shown, on the screen's centre or on its owner's.
 class TBaseForm : public QDialog

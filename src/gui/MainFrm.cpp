@@ -8,6 +8,7 @@
 #include "core/PubUtils.h"
 #include "core/TextCodec.h"
 #include "gui/BTBeeper.h"
+#include "gui/BaseFrm.h"
 #include "gui/Command.h"
 #include "gui/DesktopDisplay.h"
 #include "gui/FileCommands.h"
@@ -763,25 +764,8 @@ void TMainForm::RestoreBounds()
 
 void TMainForm::ensureOnScreen()
 {
-    if (isMaximized() || !isVisible())
-        return;
-    const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (!s)
-        return;
-    const QRect area = s->availableGeometry();
-    QRect frame = frameGeometry();
-    if (area.contains(frame))
-        return;
     // Keep the window on its monitor: move it in, shrinking only what does not fit.
-    if (frame.width() > area.width() || frame.height() > area.height()) {
-        resize(std::min(width(), area.width() - (frame.width() - width())),
-               std::min(height(), area.height() - (frame.height() - height())));
-        frame = frameGeometry();
-    }
-    QPoint topLeft = frame.topLeft();
-    topLeft.setX(std::clamp(topLeft.x(), area.left(), area.right() - frame.width() + 1));
-    topLeft.setY(std::clamp(topLeft.y(), area.top(), area.bottom() - frame.height() + 1));
-    move(topLeft);
+    fitFrameOnScreen(this);
 }
 
 void TMainForm::setStayOnTop(bool on)

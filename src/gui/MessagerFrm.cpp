@@ -6,6 +6,7 @@
 #include "core/MessagerConfigMgr.h"
 #include "core/PubUtils.h"
 #include "core/TextCodec.h"
+#include "gui/BaseFrm.h"
 #include "gui/Command.h"
 #include "gui/DialogSeam.h"
 #include "gui/DownloadProgress.h"
@@ -541,21 +542,7 @@ void TMessagerForm::ShowMessenger()
     // The window manager's frame is known only once the window is framed: a position chosen
     // before may leave the title bar above the screen. Bring the whole frame in then.
     if (firstShow)
-        QTimer::singleShot(200, this, [this] {
-            const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
-            if (!s || !isVisible() || isMaximized())
-                return;
-            const QRect area = s->availableGeometry();
-            const QRect frame = frameGeometry();
-            if (area.contains(frame))
-                return;
-            QPoint topLeft = frame.topLeft();
-            topLeft.setX(std::clamp(topLeft.x(), area.left(),
-                                    std::max(area.left(), area.right() - frame.width() + 1)));
-            topLeft.setY(std::clamp(topLeft.y(), area.top(),
-                                    std::max(area.top(), area.bottom() - frame.height() + 1)));
-            move(topLeft);
-        });
+        QTimer::singleShot(200, this, [this] { fitFrameOnScreen(this); });
 }
 
 void TMessagerForm::Hide()
