@@ -194,35 +194,15 @@ void TAppConfigMgr::LoadDefaults()
 
 void TAppConfigMgr::Load()
 {
-    m_loadError.clear();
-    m_damagedCopy.clear();
-    m_canSave = true;
-    TIniConfigIO io(m_fileName);
-    QStringList notices;
-    try {
-        LoadFromIO(io);
-    } catch (const ECoreError &e) {
-        if (!io.wasRead()) {
-            // Nothing was read: the fields keep their defaults, and the file (whatever it
-            // holds) must survive this run.
-            Clear();
-            m_canSave = false;
-            m_loadError = QStringLiteral("无法读取设置文件 \"%1\"，本次运行使用默认设置，"
-                                         "退出时不会改写该文件。\n%2")
-                                  .arg(m_fileName, e.message());
-            return;
-        }
-        // Read, but not written back (a read-only file, a full disk): the settings that were
-        // read stay in use.
-        notices << QStringLiteral("设置文件 \"%1\" 已读取，但无法写回：%2")
-                           .arg(m_fileName, e.message());
+    const TSettingsFileLoad load = LoadSettingsFile(*this, m_fileName);
+    m_loadError = load.loadError;
+    m_damagedCopy = load.damagedCopy;
+    m_canSave = load.canSave;
+    if (!m_canSave) {
+        // Nothing was read: the fields keep their defaults.
+        Clear();
+        return;
     }
-    m_damagedCopy = io.damagedCopy();
-    if (!m_damagedCopy.isEmpty())
-        notices.prepend(QStringLiteral("设置文件 \"%1\" 已损坏，无法读取的设置已恢复为默认值；"
-                                       "原文件已另存为 \"%2\"。")
-                                .arg(m_fileName, m_damagedCopy));
-    m_loadError = notices.join(QLatin1Char('\n'));
     ReadAll();
 }
 
@@ -239,11 +219,7 @@ void TAppConfigMgr::WriteAll()
 void TAppConfigMgr::Save()
 {
     WriteAll();
-    if (!m_canSave)
-        throw EFileError(QStringLiteral("启动时无法读取设置文件 \"%1\"，因此没有改写它，"
-                                        "本次运行中的设置更改未保存。")
-                                 .arg(m_fileName));
-    SaveToFile(m_fileName);
+    SaveSettingsFile(*this, m_fileName, m_canSave);
 }
 
 QString TAppConfigMgr::DateTimeToText(const QDateTime &dt, const QLocale &locale)

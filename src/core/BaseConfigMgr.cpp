@@ -447,4 +447,42 @@ void TBaseConfigMgr::SaveToFile(const QString &path)
     SaveToIO(io);
 }
 
+TSettingsFileLoad LoadSettingsFile(TBaseConfigMgr &config, const QString &fileName)
+{
+    TSettingsFileLoad result;
+    TIniConfigIO io(fileName);
+    QStringList notices;
+    try {
+        config.LoadFromIO(io);
+    } catch (const ECoreError &e) {
+        if (!io.wasRead()) {
+            result.canSave = false;
+            result.loadError = QStringLiteral("无法读取设置文件 \"%1\"，本次运行使用默认设置，"
+                                              "退出时不会改写该文件。\n%2")
+                                       .arg(fileName, e.message());
+            return result;
+        }
+        // Read, but not written back (a read-only file, a full disk): the settings that were
+        // read stay in use.
+        notices << QStringLiteral("设置文件 \"%1\" 已读取，但无法写回：%2")
+                           .arg(fileName, e.message());
+    }
+    result.damagedCopy = io.damagedCopy();
+    if (!result.damagedCopy.isEmpty())
+        notices.prepend(QStringLiteral("设置文件 \"%1\" 已损坏，无法读取的设置已恢复为默认值；"
+                                       "原文件已另存为 \"%2\"。")
+                                .arg(fileName, result.damagedCopy));
+    result.loadError = notices.join(QLatin1Char('\n'));
+    return result;
+}
+
+void SaveSettingsFile(TBaseConfigMgr &config, const QString &fileName, bool canSave)
+{
+    if (!canSave)
+        throw EFileError(QStringLiteral("启动时无法读取设置文件 \"%1\"，因此没有改写它，"
+                                        "本次运行中的设置更改未保存。")
+                                 .arg(fileName));
+    config.SaveToFile(fileName);
+}
+
 } // namespace notavo

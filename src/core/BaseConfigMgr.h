@@ -168,4 +168,19 @@ private:
     TStrHashTable m_sections{256, false};
 };
 
+// What loading a settings file found. A file that could not be read at all must survive the
+// run: canSave is false and the caller keeps its defaults. One that was read but is damaged
+// was copied to damagedCopy first; loadError holds what the user should be told (empty: all
+// well).
+struct TSettingsFileLoad
+{
+    QString loadError;
+    QString damagedCopy;
+    bool canSave = true;
+};
+TSettingsFileLoad LoadSettingsFile(TBaseConfigMgr &config, const QString &fileName);
+// Writes the settings to fileName, or, when the file could not be read at start, says so
+// (EFileError) and leaves it alone.
+void SaveSettingsFile(TBaseConfigMgr &config, const QString &fileName, bool canSave);
+
 } // namespace notavo
