@@ -315,10 +315,16 @@ void TMessagerForm::buildWidgets()
     m_comboBoxGroup->setObjectName(QStringLiteral("ComboBoxGroup"));
     m_comboBoxGroup->setFixedWidth(105);
     m_comboBoxGroup->setInsertPolicy(QComboBox::NoInsert);
+    // The bars' buttons may shrink to their captions: with the style's wider minimum the
+    // bars alone would make the window wider than it is meant to be.
     const auto button = [](QWidget *parent, const char *name, const QString &caption) {
         auto *b = new QPushButton(caption, parent);
         b->setObjectName(QLatin1String(name));
         b->setAutoDefault(false);
+        QString shown = caption;
+        shown.remove(QLatin1Char('&'));
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(shown) + 8);
+        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         return b;
     };
     m_btnNewGroup = button(middle, "btnNewGroup", QStringLiteral("新建(&N)"));
