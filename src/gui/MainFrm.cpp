@@ -731,9 +731,12 @@ bool TMainForm::StopMessenger()
         return true;
     TMessagerForm *messenger = m_messenger;
     m_messenger = nullptr;
-    messenger->Shutdown();
+    const QString error = messenger->Shutdown();
     delete messenger;
-    return true;
+    if (error.isEmpty())
+        return true;
+    reportToUser(this, QStringLiteral("信使关闭失败！原因是：") + error, MsgKind::Error);
+    return false;
 }
 
 void TMainForm::ReapplySettings()

@@ -459,7 +459,9 @@ void TMessagerForm::buildCommands()
 
     connect(m_actionHide, &QAction::triggered, this, &TMessagerForm::Hide);
     connect(m_actionExit, &QAction::triggered, this, [this] {
-        Shutdown();
+        const QString error = Shutdown();
+        if (!error.isEmpty())
+            report(error);
         m_closing = true;
         close();
         Q_EMIT messengerClosed();
@@ -578,17 +580,18 @@ void TMessagerForm::SaveState()
     m_config->WinRect = TWinRect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
 }
 
-void TMessagerForm::Shutdown()
+QString TMessagerForm::Shutdown()
 {
     if (m_shutDown)
-        return;
+        return QString();
     m_shutDown = true;
+    QStringList errors;
     if (m_engine)
         m_engine->Shutdown();
     try {
         SaveState();
     } catch (const ECoreError &e) {
-        report(e.message());
+        errors.append(e.message());
     }
     m_ftp.reset();
     setAcceptDrops(false);
@@ -598,9 +601,10 @@ void TMessagerForm::Shutdown()
         if (m_config->canSave())
             m_config->Save();
     } catch (const ECoreError &e) {
-        report(e.message());
+        errors.append(e.message());
     }
     m_config->setSaveOnDestroy(false);
+    return errors.join(QLatin1Char('\n'));
 }
 
 void TMessagerForm::closeEvent(QCloseEvent *event)

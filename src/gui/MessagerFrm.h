@@ -91,8 +91,9 @@ public:
     // Writes chat.txt (no backup) and stores the window's bounds in the settings.
     void SaveState();
     // Stops the protocol, saves the state, stops the server, releases the hotkey and writes
-    // MSGConfig.ini. Runs at most once; the destructor runs it too.
-    void Shutdown();
+    // MSGConfig.ini. Runs at most once; the destructor runs it too. Gives why the log or the
+    // settings could not be written (empty when all went well); the caller tells the user.
+    QString Shutdown();
     bool IsShutDown() const { return m_shutDown; }
 
     void Send();

@@ -921,13 +921,16 @@ void TestMainForm::remindersAndDesktopAreWired()
 void TestMainForm::messengerStartsShowsAndStops_data()
 {
     QTest::addColumn<bool>("portTaken");
-    QTest::newRow("starts") << false;
-    QTest::newRow("port taken") << true;
+    QTest::addColumn<bool>("settingsStuck");
+    QTest::newRow("starts") << false << false;
+    QTest::newRow("port taken") << true << false;
+    QTest::newRow("settings cannot be written") << false << true;
 }
 
 void TestMainForm::messengerStartsShowsAndStops()
 {
     QFETCH(bool, portTaken);
+    QFETCH(bool, settingsStuck);
     cleanup();
     FakeGlobalHotKeys messengerKeys;
     auto factory = [&](QWidget *owner) {
@@ -972,10 +975,23 @@ void TestMainForm::messengerStartsShowsAndStops()
     form().action(QStringLiteral("MessagerAction"))->trigger();
     QVERIFY(!m_config->Messager);
     QVERIFY(form().Messenger());
-    // The program's end stops it and writes its settings.
+    // The program's end stops it and writes its settings, or says why it could not.
+    const QString settingsFile = homeDir() + QStringLiteral("MSGConfig.ini");
+    if (settingsStuck) {
+        QFile::remove(settingsFile);
+        QVERIFY(QDir().mkdir(settingsFile));
+        dialogseam::setNextAnswer(ModalResult::Ok);
+    }
     form().Shutdown();
     QVERIFY(!form().Messenger());
-    QVERIFY(QFile::exists(homeDir() + QStringLiteral("MSGConfig.ini")));
+    if (settingsStuck) {
+        QCOMPARE(dialogseam::shown().size(), 1);
+        QVERIFY(dialogseam::shown().first().startsWith(QStringLiteral("信使关闭失败！原因是：")));
+        QVERIFY(dialogseam::shown().first().contains(QStringLiteral("MSGConfig.ini")));
+        dialogseam::reset();
+        return;
+    }
+    QVERIFY(QFileInfo(settingsFile).isFile());
 }
 
 NOTAVO_TEST_GUI_MAIN(TestMainForm)
