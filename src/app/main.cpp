@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <QLockFile>
 
 #include <cstdio>
@@ -40,6 +41,8 @@ int main(int argc, char **argv)
     // The notes window hides into the tray; only the Exit command ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setDesktopFileName(QStringLiteral("Notavo"));
+    // Every window of the program (the messenger, boxes, dialogs) shows the program's icon.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/notavo.png")));
     installFontSubstitutes();
     // Qt's own dialogs and menus (font, colour, the editor's menu) in the desktop's language.
     installQtTranslations(app);
@@ -91,9 +94,9 @@ int main(int argc, char **argv)
     {
         TMainForm mainForm(*pageStore, *appConfig,
                            PlatformServices{shell, globalHotKeys, tones, shutdown, deskHook},
-                           Clock::system(), [&shell, &messengerHotKeys](QWidget *owner) {
+                           Clock::system(), [&shell, &messengerHotKeys] {
                                return TMessagerForm::CreateForDesktop(shell, messengerHotKeys,
-                                                                      owner, false);
+                                                                      false);
                            });
         QObject::connect(&instance, &ISingleInstance::activateRequested, &mainForm,
                          &TMainForm::ActivateWindow);

@@ -166,6 +166,7 @@ TMainForm::TMainForm(TDataManager &store, TAppConfigMgr &config, const PlatformS
 
 TMainForm::~TMainForm()
 {
+    StopMessenger(); // a window of its own: it goes with this one
     // The pages go while this window is still whole: their destruction moves the focus and
     // sends events that this window handles.
     delete takeCentralWidget();
@@ -676,11 +677,9 @@ void TMainForm::ApplySettings()
     m_reminders->SyncMenuState();
     // The messenger, when it runs with the program.
     if (m_config.Messager)
-        m_config.Messager = StartMessenger();
+        m_config.Messager = StartMessenger(!m_config.HideOnStart);
     m_messagerAction->setChecked(m_config.Messager);
     m_hideOnStartAction->setChecked(m_config.HideOnStart);
-    if (m_messenger && m_config.HideOnStart)
-        m_messenger->Hide();
     for (int i = 0; i < PageCount(); ++i)
         if (TPadMemo *editor = createdEditorAt(i))
             editor->SetWrap(m_wordWrapAction->isChecked());
@@ -690,14 +689,14 @@ void TMainForm::ApplySettings()
     selectPage(page >= 0 && page < PageCount() ? page : 0);
 }
 
-bool TMainForm::StartMessenger()
+bool TMainForm::StartMessenger(bool show)
 {
     QString error;
     if (!m_messenger) {
         if (!m_messengerFactory) {
             error = QStringLiteral("这个程序没有信使。");
         } else {
-            m_messenger = m_messengerFactory(this);
+            m_messenger = m_messengerFactory();
             error = m_messenger->StartupError();
             if (error.isEmpty()) {
                 // The messenger ends with the program, not by its own Exit command.
@@ -712,7 +711,8 @@ bool TMainForm::StartMessenger()
         }
     }
     if (error.isEmpty()) {
-        m_messenger->ShowMessenger();
+        if (show)
+            m_messenger->ShowMessenger();
         return true;
     }
     StopMessenger();

@@ -47,7 +47,7 @@ class TMainForm : public QMainWindow, public INotesHost
 
 public:
     // Makes the messenger window over owner (its start may have failed: StartupError).
-    using MessengerFactory = std::function<TMessagerForm *(QWidget *owner)>;
+    using MessengerFactory = std::function<TMessagerForm *()>;
 
     TMainForm(TDataManager &store, TAppConfigMgr &config, const PlatformServices &platform,
               const Clock &clock = Clock::system(), MessengerFactory messenger = {},
@@ -64,7 +64,9 @@ public:
     void UpdateTrayMenu();
     // The messenger: started (made when needed) and shown; false, with the reason in a box,
     // when it cannot run. StopMessenger shuts it down and frees it.
-    bool StartMessenger();
+    // Starts the messenger if it does not run; shows its window unless asked not to (a hidden
+    // start never shows and activates a window only to hide it again).
+    bool StartMessenger(bool show = true);
     bool StopMessenger();
     TMessagerForm *Messenger() const;
     // The global hotkey: nothing while a modal dialog is open; hides the window when it is

@@ -141,7 +141,7 @@ QString TMessagerForm::PendingReceivedText()
 }
 
 TMessagerForm *TMessagerForm::CreateForDesktop(IShell &shell, IGlobalHotKeys &hotKeys,
-                                               QWidget *owner, bool reportStartupErrors)
+                                               bool reportStartupErrors)
 {
     TMessagerParts parts;
     parts.socket = std::make_unique<TUdpDatagramSocket>();
@@ -151,11 +151,11 @@ TMessagerForm *TMessagerForm::CreateForDesktop(IShell &shell, IGlobalHotKeys &ho
     parts.shell = &shell;
     parts.hotKeys = &hotKeys;
     parts.reportStartupErrors = reportStartupErrors;
-    return new TMessagerForm(std::move(parts), owner);
+    return new TMessagerForm(std::move(parts));
 }
 
-TMessagerForm::TMessagerForm(TMessagerParts parts, QWidget *owner)
-    : QMainWindow(owner, Qt::Window)
+TMessagerForm::TMessagerForm(TMessagerParts parts)
+    : QMainWindow(nullptr, Qt::Window)
     , m_configFile(parts.configFile.isEmpty() ? TMessagerConfigMgr::DefaultConfigFileName()
                                               : parts.configFile)
     , m_chatFolder(parts.chatFolder)
@@ -538,8 +538,6 @@ void TMessagerForm::place()
 
 void TMessagerForm::ShowMessenger()
 {
-    const bool firstShow = !m_shownOnce;
-    m_shownOnce = true;
     if (isMinimized())
         showNormal();
     else
@@ -548,9 +546,16 @@ void TMessagerForm::ShowMessenger()
     activateWindow();
     m_memoContent->setFocus();
     // The window manager's frame is known only once the window is framed: a position chosen
-    // before may leave the title bar above the screen. Bring the whole frame in then.
-    if (firstShow)
-        QTimer::singleShot(200, this, [this] { fitFrameOnScreen(this); });
+    // before may leave the title bar above the screen. Bring the whole frame in then, at the
+    // first show that lasts (one hidden again at once, as at a hidden start, does not count).
+    if (!m_frameFitted) {
+        QTimer::singleShot(200, this, [this] {
+            if (m_frameFitted || !isVisible())
+                return;
+            fitFrameOnScreen(this);
+            m_frameFitted = true;
+        });
+    }
 }
 
 void TMessagerForm::Hide()
@@ -1150,8 +1155,9 @@ bool TMessagerForm::eventFilter(QObject *watched, QEvent *event)
             MsgBox(this, PendingReceivedText(), MsgKind::Information, MsgButton::Ok);
         return true;
     }
+    // The keyboard reaches the search box itself, which hands the keys on to its line.
     if (enter && key->modifiers() == Qt::NoModifier && m_comboBoxGroup->lineEdit() &&
-        watched == m_comboBoxGroup->lineEdit() && searchMode()) {
+        (watched == m_comboBoxGroup || watched == m_comboBoxGroup->lineEdit()) && searchMode()) {
         searchEnter();
         return true;
     }

@@ -73,13 +73,15 @@ class TMessagerForm : public QMainWindow
     Q_OBJECT
 
 public:
-    TMessagerForm(TMessagerParts parts, QWidget *owner = nullptr);
+    // A window of its own, not a child of the notes window: a hidden child window stays in
+    // its parent's focus chain (after a popup had come and gone, keys typed in the notes went
+    // to the hidden messenger). The notes window owns it all the same (StopMessenger).
+    explicit TMessagerForm(TMessagerParts parts);
     ~TMessagerForm() override;
 
     // The production wiring: the UDP socket on the messenger port, this computer's identity,
     // the system clock and the shared-folder server on its ports.
     static TMessagerForm *CreateForDesktop(IShell &shell, IGlobalHotKeys &hotKeys,
-                                           QWidget *owner = nullptr,
                                            bool reportStartupErrors = true);
 
     static QString EveryoneLabel();
@@ -209,7 +211,7 @@ private:
     TSysHotKey *m_hotKey = nullptr;
     TMessagerPickers m_pickers;
     bool m_reportStartupErrors = true;
-    bool m_shownOnce = false;
+    bool m_frameFitted = false;
     QPointer<TFindForm> m_findForm;
 
     QTabWidget *m_pages = nullptr;

@@ -6,7 +6,8 @@
 #   tests/e2e/messenger_lab.sh <path-to-Notavo> [screenshot-folder]
 #
 # What it checks:
-#   1. The messenger window opens at the right edge of the screen, 580 x 590, on first start.
+#   1. While the messenger runs hidden, keys typed in the notes window go into the page; the
+#      messenger shown through 信使 → 激活信使 opens at the right edge, 580 x 590, on first start.
 #   2. A program that comes online is announced by a popup at the others.
 #   3. Each program finds the two others: a line sent to everyone (全选, Ctrl+Enter) from
 #      each host reaches both others.
@@ -75,19 +76,21 @@ printf '第一季度销售额：120万\r\n第二季度：135万\r\n' >"$offered/
 head -c 300000 /dev/urandom >"$offered/子目录/数据.bin"
 : >"$offered/子目录/空文件.txt"
 
-# start_host N: the program on host hN, its messenger window shown at start, the notes
-# window in the tray. 张三's program runs in the offered folder, where its folder dialog opens.
+# start_host N: the program on host hN. 李四's and 王五's show the messenger at start and keep
+# the notes window in the tray; 张三's shows the notes window and keeps the messenger hidden
+# until asked. 张三's program runs in the offered folder, where its folder dialog opens.
 start_host() {
-    local n=$1 home cwd="$tmp"
+    local n=$1 home cwd="$tmp" hide=False args=(/min)
     home=$(home_of "$n")
     mkdir -p "$home" "$tmp/h$n/config" "$tmp/h$n/data" "$tmp/h$n/run"
     chmod 0700 "$tmp/h$n/run"
-    utf16_file "$home/Config.ini" '[Messager]\r\nHideOnStart=False\r\n[Desktop]\r\nOnDesktop=False\r\n'
+    local desk=False
+    ((n == 1)) && { cwd=$offered hide=True args=() desk=True; }
+    utf16_file "$home/Config.ini" "[Messager]\r\nHideOnStart=$hide\r\n[Desktop]\r\nOnDesktop=$desk\r\n"
     utf16_file "$home/MSGConfig.ini" "[Messager]\r\nUserName=${names[n]}\r\n"
-    ((n == 1)) && cwd=$offered
     ip netns exec "$LAB-h$n" env -C "$cwd" NOTAVO_HOME="$home" XDG_CONFIG_HOME="$tmp/h$n/config" \
         XDG_DATA_HOME="$tmp/h$n/data" XDG_RUNTIME_DIR="$tmp/h$n/run" \
-        "$notavo" /min >>"$log" 2>&1 &
+        "$notavo" "${args[@]}" >>"$log" 2>&1 &
     host_pid[n]=$!
     pids+=("${host_pid[n]}")
 }
@@ -146,9 +149,35 @@ picture() { # window file
 file_text() { decode_utf16 "$1"; }
 holds() { [[ -f $1 ]] && file_text "$1" | grep -qF -- "$2"; }
 
-# ---- 1, 2: start-up, placement, online popups ------------------------------------------------
+# ---- 1, 2: start-up, online popups, placement ------------------------------------------------
 step "starting ${names[1]} on h1"
 start_host 1
+wait_for 20 "the notes window of ${names[1]} did not open" has_window "${host_pid[1]}" Notavo
+notes1=$(window_of "${host_pid[1]}" Notavo)
+
+# While the messenger runs hidden, what is typed in the notes window goes into the page,
+# also after a popup has come and gone (张三 hears of itself coming online).
+no_popup() { [[ -z $(popup_ids "$1") ]]; }
+wait_for 10 "${names[1]} showed no popup of its own start" new_popup "${host_pid[1]}" ""
+wait_for 20 "${names[1]}'s popup did not go away" no_popup "${host_pid[1]}"
+activate "$notes1"
+xdotool key --clearmodifiers alt+1 ctrl+End
+xdotool type --delay 20 "1+2"
+xdotool key --clearmodifiers ctrl+Return
+sleep 0.5
+no_window "${host_pid[1]}" 'Notavo-信使' || fail "keys in the notes window showed the messenger"
+is_active "$notes1" || fail "a box took the keys typed in the notes window"
+
+seen=$(popup_ids "${host_pid[1]}")
+step "starting ${names[2]} on h2 and ${names[3]} on h3"
+start_host 2
+wait_messenger 2
+wait_for 10 "${names[1]} showed no popup when ${names[2]} came online" new_popup "${host_pid[1]}" "$seen"
+start_host 3
+wait_messenger 3
+step "  two messenger windows; ${names[1]} showed the online popup"
+activate "$notes1"
+xdotool key --clearmodifiers alt+m a # 信使 → 激活信使
 wait_messenger 1
 screen_width=$(xwininfo -root | awk '/^ *Width:/ {print $NF}')
 # Once framed, the window is brought fully onto the screen, its frame at the right edge.
@@ -158,16 +187,7 @@ at_right_edge() {
 }
 wait_for 5 "the messenger window is not at the right edge ($screen_width)" at_right_edge
 ((width == 580 && height == 590)) || fail "the messenger window is ${width} x ${height}, not 580 x 590"
-step "  messenger window: $width x $height at $x,$y"
-
-seen=$(popup_ids "${host_pid[1]}")
-step "starting ${names[2]} on h2 and ${names[3]} on h3"
-start_host 2
-wait_messenger 2
-wait_for 10 "${names[1]} showed no popup when ${names[2]} came online" new_popup "${host_pid[1]}" "$seen"
-start_host 3
-wait_messenger 3
-step "  three messenger windows; ${names[1]} showed the online popup"
+step "  ${names[1]}'s messenger shown through its menu: $width x $height at $x,$y"
 
 # ---- 3: a line from each to everyone ------------------------------------------------------
 input_box() { # window -> a point inside the input box (below the user list and locate bar)
@@ -267,4 +287,7 @@ for n in 1 2 3; do
         grep -qF "$key" <<<"$settings" || fail "${names[n]}'s MSGConfig.ini lacks $key: $settings"
     done
 done
-step "passed: MSGConfig.ini written by each at exit; the offline popup shown"
+step "  MSGConfig.ini written by each at exit; the offline popup shown"
+decode_utf16 "$(home_of 1)"/Data/*.txt | grep -qF "1+2 = 3" ||
+    fail "the quick calculation typed in ${names[1]}'s notes window is not in the page"
+step "passed"

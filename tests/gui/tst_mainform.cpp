@@ -933,7 +933,7 @@ void TestMainForm::messengerStartsShowsAndStops()
     QFETCH(bool, settingsStuck);
     cleanup();
     FakeGlobalHotKeys messengerKeys;
-    auto factory = [&](QWidget *owner) {
+    auto factory = [&] {
         TMessagerParts parts;
         auto socket = std::make_unique<TFakeDatagramSocket>();
         socket->FailOpen = portTaken;
@@ -943,7 +943,7 @@ void TestMainForm::messengerStartsShowsAndStops()
         parts.shell = &m_shell;
         parts.hotKeys = &messengerKeys;
         parts.reportStartupErrors = false;
-        return new TMessagerForm(std::move(parts), owner);
+        return new TMessagerForm(std::move(parts));
     };
     m_store = std::make_unique<TDataManager>(dataDir());
     m_config = std::make_unique<TAppConfigMgr>(homeDir() + QStringLiteral("Config.ini"));
@@ -971,6 +971,19 @@ void TestMainForm::messengerStartsShowsAndStops()
     form().action(QStringLiteral("ShowMessagerAction"))->trigger();
     QVERIFY(messenger->isVisible());
     QCOMPARE(messenger->windowTitle(), QStringLiteral("Notavo-信使"));
+    // Once the messenger is hidden again, what is typed in the notes window stays there.
+    messenger->Hide();
+    form().show();
+    form().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form()));
+    dialogseam::setNextAnswer(ModalResult::Ok); // no box may block the test; none is expected
+    for (const char c : {'1', '+', '2'})
+        QTest::keyClick(form().windowHandle(), c);
+    QTest::keyClick(form().windowHandle(), Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY(form().EditorAt(0)->toPlainText().startsWith(QStringLiteral("1+2 = 3")));
+    QVERIFY(messenger->MemoInfo()->toPlainText().isEmpty());
+    QVERIFY(dialogseam::shown().isEmpty());
+    dialogseam::reset();
     // Unticking only changes what happens at the next start.
     form().action(QStringLiteral("MessagerAction"))->trigger();
     QVERIFY(!m_config->Messager);

@@ -512,13 +512,14 @@ private Q_SLOTS:
         addRows(peers,
                 {QStringLiteral("Ann,198.51.100.21,0"), QStringLiteral("zhang,198.51.100.22,1"),
                  QStringLiteral("zh,198.51.100.23,0")});
-        QLineEdit *edit = form.ComboBoxGroup()->lineEdit();
-        QVERIFY(edit);
-        QTest::keyClicks(edit, QStringLiteral(" ZH "));
-        QTest::keyClick(edit, Qt::Key_Return);
+        // The keyboard reaches the box, which hands the keys on to its line.
+        QComboBox *box = form.ComboBoxGroup();
+        QVERIFY(box->lineEdit());
+        QTest::keyClicks(box, QStringLiteral(" ZH "));
+        QTest::keyClick(box, Qt::Key_Return);
         QCOMPARE(checkedNames(peers), (QStringList{QStringLiteral("zh"), QStringLiteral("zhang")}));
-        edit->setText(QStringLiteral("nobody"));
-        QTest::keyClick(edit, Qt::Key_Return);
+        box->lineEdit()->setText(QStringLiteral("nobody"));
+        QTest::keyClick(box, Qt::Key_Return);
         QCOMPARE(peers->CheckedRows().size(), 2);
     }
 
