@@ -3,18 +3,19 @@
 #   cd build && cpack -G DEB                a .deb that installs them to /opt/Notavo, with a
 #                                           menu entry in /usr/share/applications
 # Everything a program loads at run time lies beside it: libdeskhook.so is found through
-# RPATH $ORIGIN and the program's own folder; Qt comes from the system's packages.
+# RPATH $ORIGIN (the same in build/dist and installed, so Setup's copies find it too) and
+# the program's own folder; Qt comes from the system's packages.
 
 set(NOTAVO_PROGRAMS Notavo Setup notavo-calc notavo-rendezvous)
 set(_installed_programs "")
 foreach(program IN LISTS NOTAVO_PROGRAMS)
     if(TARGET ${program})
         list(APPEND _installed_programs ${program})
-        set_target_properties(${program} PROPERTIES BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
+        set_target_properties(${program} PROPERTIES BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "$ORIGIN")
     endif()
 endforeach()
 if(TARGET deskhook)
-    set_target_properties(deskhook PROPERTIES BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
+    set_target_properties(deskhook PROPERTIES BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "$ORIGIN")
 endif()
 
 # The files beside the programs: the installer's readme, the game link it puts on the desktop
@@ -60,6 +61,7 @@ first page on the desktop, and talks to colleagues on the local network.")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${NOTAVO_PACKAGE_DIR})
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};Notavo;ALL;/;${CMAKE_BINARY_DIR};Notavo;menu;/")
 set(CPACK_GENERATOR DEB)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
