@@ -6,6 +6,7 @@
 #include "platform/linux/DesktopShell.h"
 
 #include <QApplication>
+#include <QIcon>
 
 using namespace notavo;
 
@@ -17,6 +18,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Notavo安装"));
     installFontSubstitutes();
     installQtTranslations(app);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/notavo.png")));
 
     DesktopShell shell;
     TFormSetup form(shell, TFormSetup::desktopOptions());
