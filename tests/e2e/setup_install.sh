@@ -80,7 +80,8 @@ question_up() { new_viewable "$setup_pid" "$existing"; }
 wait_for 20 "no question came after 开始" question_up
 step "  question shown"
 [[ -f $target/Notavo ]] || fail "Notavo was not copied before the question"
-grep -qF "Reame.TXT" "$tmp/opened" 2>/dev/null || fail "the readme was not opened (opener got: $(cat "$tmp/opened" 2>/dev/null))"
+readme_opened() { grep -qxF "file://${target// /%20}/Reame.TXT" "$tmp/opened" 2>/dev/null; }
+wait_for 10 "the readme was not handed to xdg-open (it got: $(cat "$tmp/opened" 2>/dev/null))" readme_opened
 xdotool key alt+n
 wait_for 10 "Setup did not end after 否(&N)" ended "$setup_pid"
 status=0
@@ -102,7 +103,8 @@ runs_installed() {
     return 1
 }
 ! runs_installed || fail "Notavo was started although 否(&N) was answered"
-step "  $(ls "$target" | wc -l) files installed into '$target'"
+installed=("$target"/*)
+step "  ${#installed[@]} files installed into '$target'"
 
 # 3. Shortcuts and game link.
 shortcut=$HOME/Desktop/Notavo.desktop
@@ -122,6 +124,7 @@ notavo=$(sed -e 's/\\\\/\\/g' -e 's/\\\(.\)/\1/g' <<<"${BASH_REMATCH[1]}")
 log=$tmp/notavo.log
 step "start $notavo through the shortcut"
 cd "$target"
+# shellcheck disable=SC2119 # the Exec line has no arguments
 start_notavo
 cd /
 nwin=$(timeout 20 xdotool search --sync --onlyvisible --name '^Notavo$' 2>/dev/null | head -n 1) || true

@@ -47,7 +47,9 @@ fail() {
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1 ||
     { cat "$tmp/cpack.log" >&2; fail "cpack -G DEB failed"; }
 debs=("$tmp"/pkg/*.deb)
-((${#debs[@]} == 1)) && [[ -f ${debs[0]} ]] || fail "expected one .deb, found: ${debs[*]}"
+if ((${#debs[@]} != 1)) || [[ ! -f ${debs[0]} ]]; then
+    fail "expected one .deb, found: ${debs[*]}"
+fi
 deb=${debs[0]}
 echo "built $(basename "$deb") ($(stat -c %s "$deb") bytes)"
 
@@ -92,6 +94,7 @@ grep -qxF 'Icon=/opt/Notavo/Notavo.png' "$menu" || fail "menu Icon: $(grep ^Icon
 grep -q '^URL=http' "$dir/打开就能玩的热门游戏.url" || fail "the game link has no address"
 for program in Notavo Setup notavo-calc notavo-rendezvous libdeskhook.so; do
     if command -v readelf >/dev/null; then
+        # shellcheck disable=SC2016 # the literal text $ORIGIN
         readelf -d "$dir/$program" | grep -qF 'runpath: [$ORIGIN]' ||
             fail "$program: $(readelf -d "$dir/$program" | grep -i path || echo no RUNPATH)"
     fi
