@@ -230,7 +230,7 @@ bool replaceWithCopy(const QFileInfo &source, const QString &target)
 } // namespace
 
 void CopyFolder(const QString &source, const QString &destination, bool recursive,
-                QStringList *failed)
+                QStringList *failed, const CopyFilter &copyIf)
 {
     const QString src = NormalizeDir(source);
     const QString dst = NormalizeDir(destination);
@@ -245,10 +245,10 @@ void CopyFolder(const QString &source, const QString &destination, bool recursiv
         // destination is never copied into itself when it lies inside the source.
         if (recursive && entry.isDir() && !entry.isSymLink()) {
             if (entry.canonicalFilePath() != dstCanonical)
-                CopyFolder(entry.filePath(), target, recursive, failed);
+                CopyFolder(entry.filePath(), target, recursive, failed, copyIf);
             continue;
         }
-        if (entry.isDir())
+        if (entry.isDir() || (copyIf && !copyIf(entry, target)))
             continue;
         if (!replaceWithCopy(entry, target) && failed)
             failed->append(target);

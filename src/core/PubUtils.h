@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QFileInfo;
+
 namespace notavo {
 
 // Find options of SearchText, as bits.
@@ -42,14 +46,16 @@ bool RecycleFile(const QString &path);
 // Deletes a file or a folder with its contents for good; true on success.
 bool DeleteFileTree(const QString &path);
 bool DirExists(const QString &path);
+// Decides whether CopyFolder copies one file (source entry, destination path).
+using CopyFilter = std::function<bool(const QFileInfo &source, const QString &destination)>;
 // Copies the files of source into destination (created with its parents), overwriting; with
-// recursive on, sub-folders too. Each file is replaced in one step (copied to a temporary
-// name, then renamed), so a file in use or a copy that breaks off never leaves a damaged
-// file; a file copied onto itself stays as it is. Failed copies are skipped and, when failed
-// is given, their destination paths appended to it. Throws EFileError only when the
-// destination folder cannot be created (an empty destination included).
+// recursive on, sub-folders too; with copyIf, only the files it accepts. Each file is replaced in
+// one step (copied to a temporary name, then renamed), so a file in use or a copy that breaks off
+// never leaves a damaged file; a file copied onto itself stays as it is. Failed copies are skipped
+// and, when failed is given, their destination paths appended to it. Throws EFileError only when
+// the destination folder cannot be created (an empty destination included).
 void CopyFolder(const QString &source, const QString &destination, bool recursive,
-                QStringList *failed = nullptr);
+                QStringList *failed = nullptr, const CopyFilter &copyIf = {});
 // Adds or removes the log-in start entry for this program (an XDG autostart file named after
 // name, or the application name when empty) that runs it with the given parameters. Returns
 // false only when writing or removing the entry failed.

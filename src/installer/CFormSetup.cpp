@@ -43,6 +43,24 @@ bool runsFrom(const QString &program)
     return false;
 }
 
+// What the notes program writes into its own folder once it has run there. A distribution
+// folder that was tried out holds them too: they go along to a new installation, but never
+// replace those of an installation that is already in use, and the lock of a running copy
+// is never copied (a copy of it would keep the installed program from starting).
+bool copiesIntoInstallation(const QString &sourceDir, const QFileInfo &entry, const QString &target)
+{
+    const QString relative = QDir(sourceDir).relativeFilePath(entry.filePath());
+    if (relative == QLatin1String("Notavo.lock"))
+        return false;
+    static const QStringList notesFiles{QStringLiteral("Config.ini"),
+                                        QStringLiteral("MSGConfig.ini"), QStringLiteral("chat.txt"),
+                                        QStringLiteral("chat_bak.txt")};
+    const bool notesData = notesFiles.contains(relative) ||
+                           relative.startsWith(QLatin1String("Data/")) ||
+                           relative.startsWith(QLatin1String("Images/"));
+    return !notesData || !QFileInfo::exists(target);
+}
+
 bool sameFolder(const QString &a, const QString &b)
 {
     const QString ca = QFileInfo(a).canonicalFilePath();
@@ -193,7 +211,10 @@ bool TFormSetup::copyFiles(const QString &target)
     const bool intoItself = sameFolder(m_source, target);
     QStringList failed;
     try {
-        CopyFolder(m_source, target, true, &failed);
+        CopyFolder(m_source, target, true, &failed,
+                   [this](const QFileInfo &entry, const QString &to) {
+                       return copiesIntoInstallation(m_source, entry, to);
+                   });
     } catch (const ECoreError &) {
         MsgBox(this, QStringLiteral("文件拷贝失败！"), MsgKind::Error, MsgButton::Ok);
         return false;

@@ -305,6 +305,38 @@ private slots:
         QVERIFY(dialogseam::unexpected().isEmpty());
     }
 
+    // A distribution folder that was tried out holds the notes program's own files: they go
+    // to a new installation, but an installation in use keeps its own, and the lock of the
+    // tried copy never goes along.
+    void installKeepsTheNotesOfAnInstallationInUse()
+    {
+        const QString source = makeDistribution(root() + QStringLiteral("/systemp/dist"));
+        for (const char *name : {"Config.ini", "MSGConfig.ini", "chat.txt", "Notavo.lock",
+                                 "Data/{B}.txt", "Data/{A}.txt"})
+            writeFile(source + QLatin1String(name), "tried");
+        const QString target = root() + QStringLiteral("/work/Notavo");
+        for (const char *name : {"Notavo", "Config.ini", "chat.txt", "Data/{A}.txt"})
+            writeFile(target + QLatin1Char('/') + QLatin1String(name), "in use");
+
+        auto form = makeForm(source);
+        form->EditStoreDir()->setText(target);
+        dialogseam::setNextAnswer(ModalResult::No);
+        form->btnStart()->click();
+
+        const struct
+        {
+            const char *name;
+            QByteArray content;
+        } expected[] = {{"Notavo", "new program"},    {"Config.ini", "in use"},
+                        {"chat.txt", "in use"},       {"Data/{A}.txt", "in use"},
+                        {"MSGConfig.ini", "tried"},   {"Data/{B}.txt", "tried"},
+                        {"Notavo.lock", QByteArray()}};
+        for (const auto &e : expected)
+            QCOMPARE(readFile(target + QLatin1Char('/') + QLatin1String(e.name)), e.content);
+        QVERIFY(!QFileInfo::exists(target + QStringLiteral("/Notavo.lock")));
+        QCOMPARE(dialogseam::shown(), QStringList{QStringLiteral("马上启动Notavo吗?")});
+    }
+
     // Over a running copy, each file is replaced whole: the running program goes on with its
     // old file, the folder holds the new one, and the user is told. A file that cannot be
     // replaced is named, and the rest is installed.
