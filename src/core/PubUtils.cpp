@@ -14,6 +14,8 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 
+#include <cstdio>
+
 namespace notavo {
 
 QString LongTimeFormatWithoutZone(const QLocale &locale)
@@ -25,11 +27,6 @@ QString LongTimeFormatWithoutZone(const QLocale &locale)
     return f.trimmed();
 }
 
-namespace {
-
-// Quotes a value for the Exec key of a desktop entry: inside double quotes, the characters
-// double quote, backquote, dollar and backslash get a backslash; the desktop-entry string
-// escaping then doubles every backslash.
 QString desktopExecQuote(const QString &arg)
 {
     QString quoted = QStringLiteral("\"");
@@ -41,18 +38,16 @@ QString desktopExecQuote(const QString &arg)
     }
     quoted += QLatin1Char('"');
     quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    quoted.replace(QLatin1Char('%'), QLatin1String("%%")); // "%" starts a field code
     return quoted;
 }
 
-// Removes characters that would end the line or break the key=value form.
 QString desktopValue(const QString &s)
 {
     QString v = s;
     v.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
     return v;
 }
-
-} // namespace
 
 bool IsIntStr(const QString &text)
 {
@@ -206,7 +201,36 @@ bool DirExists(const QString &path)
     return !path.isEmpty() && QFileInfo(path).isDir();
 }
 
-void CopyFolder(const QString &source, const QString &destination, bool recursive)
+namespace {
+
+// Puts a copy of source in place of target without a moment in which target is missing or
+// half written: the copy goes to a temporary name beside it and is renamed over it. A
+// running program or a loaded library keeps its old file until it ends. A file copied onto
+// itself is left alone (removing it first would lose it).
+bool replaceWithCopy(const QFileInfo &source, const QString &target)
+{
+    const QFileInfo existing(target);
+    if (existing.exists() && existing.canonicalFilePath() == source.canonicalFilePath())
+        return true;
+    const QString temporary = existing.absolutePath() + QStringLiteral("/.") + existing.fileName() +
+                              QStringLiteral(".part");
+    QFile::remove(temporary);
+    if (!QFile::copy(source.filePath(), temporary)) {
+        QFile::remove(temporary);
+        return false;
+    }
+    if (std::rename(QFile::encodeName(temporary).constData(),
+                    QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(temporary);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void CopyFolder(const QString &source, const QString &destination, bool recursive,
+                QStringList *failed, const CopyFilter &copyIf)
 {
     const QString src = NormalizeDir(source);
     const QString dst = NormalizeDir(destination);
@@ -221,13 +245,13 @@ void CopyFolder(const QString &source, const QString &destination, bool recursiv
         // destination is never copied into itself when it lies inside the source.
         if (recursive && entry.isDir() && !entry.isSymLink()) {
             if (entry.canonicalFilePath() != dstCanonical)
-                CopyFolder(entry.filePath(), target, recursive);
+                CopyFolder(entry.filePath(), target, recursive, failed, copyIf);
             continue;
         }
-        if (entry.isDir())
+        if (entry.isDir() || (copyIf && !copyIf(entry, target)))
             continue;
-        QFile::remove(target);
-        QFile::copy(entry.filePath(), target);
+        if (!replaceWithCopy(entry, target) && failed)
+            failed->append(target);
     }
 }
 

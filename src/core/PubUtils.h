@@ -3,6 +3,11 @@
 #include <QByteArray>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QFileInfo;
 
 namespace notavo {
 
@@ -41,14 +46,25 @@ bool RecycleFile(const QString &path);
 // Deletes a file or a folder with its contents for good; true on success.
 bool DeleteFileTree(const QString &path);
 bool DirExists(const QString &path);
+// Decides whether CopyFolder copies one file (source entry, destination path).
+using CopyFilter = std::function<bool(const QFileInfo &source, const QString &destination)>;
 // Copies the files of source into destination (created with its parents), overwriting; with
-// recursive on, sub-folders too. Failed copies are skipped. Throws EFileError only when the
-// destination folder cannot be created (an empty destination included).
-void CopyFolder(const QString &source, const QString &destination, bool recursive);
+// recursive on, sub-folders too; with copyIf, only the files it accepts. Each file is replaced in
+// one step (copied to a temporary name, then renamed), so a file in use or a copy that breaks off
+// never leaves a damaged file; a file copied onto itself stays as it is. Failed copies are skipped
+// and, when failed is given, their destination paths appended to it. Throws EFileError only when
+// the destination folder cannot be created (an empty destination included).
+void CopyFolder(const QString &source, const QString &destination, bool recursive,
+                QStringList *failed = nullptr, const CopyFilter &copyIf = {});
 // Adds or removes the log-in start entry for this program (an XDG autostart file named after
 // name, or the application name when empty) that runs it with the given parameters. Returns
 // false only when writing or removing the entry failed.
 bool SetAutoRun(bool on, bool currentUserOnly, const QString &name, const QString &parameters);
+// The Exec value of a desktop entry for one argument: quoted, with the characters the
+// desktop-entry format gives a meaning escaped.
+QString desktopExecQuote(const QString &arg);
+// A value for a desktop entry's key: line breaks, which would end the entry, become blanks.
+QString desktopValue(const QString &s);
 // The autostart entry's path for a name.
 QString AutoRunEntryPath(const QString &name);
 
