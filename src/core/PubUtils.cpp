@@ -15,6 +15,7 @@
 #include <QSysInfo>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace notavo {
 
@@ -304,12 +305,22 @@ QString GetProgramDir()
     return NormalizeDir(dir);
 }
 
-QString GetAppPath()
+QString ChooseAppPath(const QString &home, const QString &programDir, bool programDirWritable,
+                      const QString &userDataDir)
 {
-    const QString home = QFile::decodeName(qgetenv("NOTAVO_HOME"));
     if (!textcodec::trimBlanks(home).isEmpty())
         return NormalizeDir(QDir(home).absolutePath());
-    return GetProgramDir();
+    if (programDirWritable || userDataDir.isEmpty())
+        return NormalizeDir(programDir);
+    return NormalizeDir(userDataDir + QStringLiteral("/Notavo"));
+}
+
+QString GetAppPath()
+{
+    const QString program = GetProgramDir();
+    return ChooseAppPath(QFile::decodeName(qgetenv("NOTAVO_HOME")), program,
+                         ::access(QFile::encodeName(program).constData(), W_OK) == 0,
+                         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
 }
 
 QString GetAppSubDir(const QString &name)

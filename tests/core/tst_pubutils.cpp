@@ -198,6 +198,28 @@ void TestPubUtils::appPath()
     QCOMPARE(GetAppPath(), QCoreApplication::applicationDirPath() + QLatin1Char('/'));
     qputenv("NOTAVO_HOME", saved);
     QCOMPARE(GetProgramDir(), QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+
+    // A program installed where the user may not write keeps the user's files in the user's
+    // data folder; NOTAVO_HOME always wins.
+    struct Case
+    {
+        const char *home;
+        bool writable;
+        const char *userData;
+        const char *expected;
+    };
+    const Case cases[] = {
+            {"", true, "/home/u/.local/share", "/opt/Notavo/"},
+            {"", false, "/home/u/.local/share", "/home/u/.local/share/Notavo/"},
+            {"/srv/notes", false, "/home/u/.local/share", "/srv/notes/"},
+            {" ", false, "/home/u/.local/share", "/home/u/.local/share/Notavo/"},
+            {"", false, "", "/opt/Notavo/"}, // no home folder either: the program's own
+    };
+    for (const Case &c : cases) {
+        QCOMPARE(ChooseAppPath(QString::fromUtf8(c.home), QStringLiteral("/opt/Notavo/"),
+                               c.writable, QString::fromUtf8(c.userData)),
+                 QString::fromUtf8(c.expected));
+    }
 }
 
 NOTAVO_TEST_CORE_MAIN(TestPubUtils)

@@ -132,3 +132,32 @@ notavo_pid=""
 ((status == 0)) || fail "the unpacked Notavo ended with status $status after SIGTERM"
 [[ -s $NOTAVO_HOME/Config.ini ]] || fail "the unpacked Notavo wrote no Config.ini"
 echo "the unpacked Notavo started from $dir and ended cleanly"
+
+# 4. An ordinary user, who may not write under the package's folder: the notes and settings
+#    go to the user's data folder.
+if [[ $(id -u) == 0 ]] && command -v setpriv >/dev/null; then
+    chmod 0755 "$tmp"
+    user_home=$tmp/nobody
+    mkdir -p "$user_home/run"
+    chmod 0700 "$user_home/run"
+    chown -R 65534:65534 "$user_home"
+    "${netns[@]}" setpriv --reuid=65534 --regid=65534 --clear-groups \
+        env -i HOME="$user_home" XDG_RUNTIME_DIR="$user_home/run" QT_QPA_PLATFORM=offscreen \
+        DBUS_SYSTEM_BUS_ADDRESS="unix:path=$tmp/no-system-bus" "$dir/Notavo" >"$tmp/user.log" 2>&1 &
+    notavo_pid=$!
+    user_data=$user_home/.local/share/Notavo
+    for _ in $(seq 1 400); do
+        [[ -f $user_home/.config/autostart/Notavo.desktop ]] && break
+        kill -0 "$notavo_pid" 2>/dev/null || fail "Notavo ended at start for an ordinary user: $(cat "$tmp/user.log")"
+        sleep 0.05
+    done
+    kill -TERM "$notavo_pid"
+    status=0
+    wait "$notavo_pid" || status=$?
+    notavo_pid=""
+    ((status == 0)) || fail "Notavo ended with status $status for an ordinary user: $(cat "$tmp/user.log")"
+    [[ -s $user_data/Config.ini && -d $user_data/Data ]] ||
+        fail "an ordinary user's Config.ini and Data/ are not in $user_data: $(cat "$tmp/user.log")"
+    [[ ! -e $dir/Config.ini ]] || fail "Config.ini was written into the package's folder"
+    echo "an ordinary user's notes and settings went to ~/.local/share/Notavo"
+fi
