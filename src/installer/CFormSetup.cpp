@@ -253,8 +253,12 @@ void TFormSetup::placeGameLink(const QString &target)
 
 void TFormSetup::btnStartClick()
 {
-    m_editStoreDir->setText(ExcludeTrailingDir(m_editStoreDir->text()));
-    const QString target = m_editStoreDir->text();
+    QString typed = ExcludeTrailingDir(m_editStoreDir->text());
+    // "~" is the home folder, as in a shell (the default target is shown expanded already).
+    if (typed == QStringLiteral("~") || typed.startsWith(QStringLiteral("~/")))
+        typed = QDir::homePath() + typed.mid(1);
+    m_editStoreDir->setText(typed);
+    const QString target = typed;
     const bool copy = m_checkBoxCopy->isChecked();
     if (copy && !copyFiles(target))
         return;

@@ -237,6 +237,21 @@ private slots:
         QVERIFY(!form->isVisible());
     }
 
+    void tildeTargetIsTheHomeFolder()
+    {
+        const QByteArray savedHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(root() + QStringLiteral("/work")));
+        const QString source = makeDistribution(root() + QStringLiteral("/systemp/dist"));
+        auto form = makeForm(source);
+        form->EditStoreDir()->setText(QStringLiteral(" ~/apps/Notavo/"));
+        dialogseam::setNextAnswer(ModalResult::No);
+        form->btnStart()->click();
+        qputenv("HOME", savedHome);
+        const QString target = root() + QStringLiteral("/work/apps/Notavo");
+        QCOMPARE(form->EditStoreDir()->text(), target);
+        QCOMPARE(readFile(target + QStringLiteral("/Notavo")), QByteArray("new program"));
+    }
+
     // Without copying: no file moves, no readme, no offer; shortcuts and the game link are
     // still made or removed, here removed.
     void withoutCopyingOnlyShortcutsChange()
