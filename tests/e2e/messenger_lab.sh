@@ -14,7 +14,8 @@
 #   4. A folder with a Chinese name and a sub-folder, offered by 张三 through "添加文件夹"
 #      and "发送", is saved by 李四 and 王五 through "保存" into folders of their own, byte
 #      for byte, over the sender's FTP server.
-#   5. Hiding the window writes chat.txt (and its backup copy) with the conversation;
+#   5. Ctrl+Alt+D hides and shows the messenger from another program's window. Hiding the
+#      window writes chat.txt (and its backup copy) with the conversation;
 #      ending the program (SIGTERM) writes MSGConfig.ini with the window's bounds; the
 #      others show a popup when a program goes offline.
 # Exit status: 0 passed, 1 failed, 77 skipped (no root, network namespaces, nft or X tools).
@@ -244,6 +245,14 @@ save_offer 3 "$tmp/h3/saved"
 step "  ${names[2]} and ${names[3]} saved the folder byte for byte"
 activate "${messenger[2]}"
 picture "${messenger[2]}" messenger_saved.png
+
+# Ctrl+Alt+D, held by the first program started, hides and shows 张三's messenger from anywhere.
+activate "${messenger[2]}"
+xdotool key --clearmodifiers ctrl+alt+d
+wait_for 5 "Ctrl+Alt+D did not hide ${names[1]}'s visible messenger" hidden "${messenger[1]}"
+xdotool key --clearmodifiers ctrl+alt+d
+wait_for 5 "Ctrl+Alt+D did not show ${names[1]}'s messenger again" viewable "${messenger[1]}"
+step "  Ctrl+Alt+D hid and showed ${names[1]}'s messenger"
 
 # ---- 5: hide writes the conversation; exit writes the settings ---------------------------
 for n in 1 2 3; do
