@@ -4,13 +4,11 @@
 #include "core/Errors.h"
 #include "core/PubUtils.h"
 #include "gui/Application.h"
-#include "gui/GuiFonts.h"
 #include "gui/MainFrm.h"
 #include "gui/MessagerFrm.h"
 #include "gui/MsgBox.h"
 #include "gui/PadMemo.h"
 #include "gui/SessionEnd.h"
-#include "gui/Translations.h"
 #include "platform/PlatformServices.h"
 #include "platform/linux/AlsaTonePlayer.h"
 #include "platform/linux/DeskHookLoader.h"
@@ -22,7 +20,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QIcon>
 #include <QLockFile>
 
 #include <cstdio>
@@ -32,20 +29,13 @@ using namespace notavo;
 
 int main(int argc, char **argv)
 {
-    // Plain text needs no OpenGL; keeping the GL integration out saves memory and start time.
-    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
-        qputenv("QT_XCB_GL_INTEGRATION", "none");
-
+    PrepareDesktopProgram();
     TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Notavo"));
     // The notes window hides into the tray; only the Exit command ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setDesktopFileName(QStringLiteral("Notavo"));
-    // Every window of the program (the messenger, boxes, dialogs) shows the program's icon.
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/notavo.png")));
-    installFontSubstitutes();
-    // Qt's own dialogs and menus (font, colour, the editor's menu) in the desktop's language.
-    installQtTranslations(app);
+    SetUpDesktopProgram(app);
 
     // A second start brings the running copy to the front and ends before it touches any of
     // the running copy's files.

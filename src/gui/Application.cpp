@@ -1,7 +1,11 @@
 #include "gui/Application.h"
 
 #include "core/Errors.h"
+#include "gui/GuiFonts.h"
 #include "gui/MsgBox.h"
+#include "gui/Translations.h"
+
+#include <QIcon>
 
 namespace notavo {
 
@@ -21,6 +25,19 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
     }
     MsgBox(activeWindow(), message, MsgKind::Error, MsgButton::Ok);
     return false;
+}
+
+void PrepareDesktopProgram()
+{
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+}
+
+void SetUpDesktopProgram(QApplication &app)
+{
+    installFontSubstitutes();
+    installQtTranslations(app);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/notavo.png")));
 }
 
 } // namespace notavo

@@ -16,4 +16,11 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 };
 
+// Before the application object exists: plain text needs no OpenGL; keeping the GL
+// integration out saves memory and start time.
+void PrepareDesktopProgram();
+// After: the fonts the program asks for by name, Qt's own dialogs and menus in the desktop's
+// language, and the program's icon on every window (boxes and dialogs included).
+void SetUpDesktopProgram(QApplication &app);
+
 } // namespace notavo
