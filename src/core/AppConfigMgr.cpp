@@ -1,12 +1,9 @@
 #include "core/AppConfigMgr.h"
 
-#include "core/Errors.h"
 #include "core/PubUtils.h"
 #include "core/TextCodec.h"
 
 #include <QRegularExpression>
-
-#include <cstdio>
 
 namespace notavo {
 
@@ -90,7 +87,7 @@ struct Writer
 } // namespace
 
 TAppConfigMgr::TAppConfigMgr(const QString &configFileName, const Clock &clock)
-    : m_fileName(configFileName)
+    : TSettingsFileMgr(configFileName)
     , m_clock(clock)
 {
     LoadDefaults();
@@ -99,13 +96,7 @@ TAppConfigMgr::TAppConfigMgr(const QString &configFileName, const Clock &clock)
 
 TAppConfigMgr::~TAppConfigMgr()
 {
-    if (!m_saveOnDestroy)
-        return;
-    try {
-        Save();
-    } catch (const ECoreError &e) {
-        std::fprintf(stderr, "Notavo: %s\n", e.what());
-    }
+    SaveAtEnd();
 }
 
 QString TAppConfigMgr::DefaultConfigFileName()
@@ -192,20 +183,6 @@ void TAppConfigMgr::LoadDefaults()
     HideOnStart = true;
 }
 
-void TAppConfigMgr::Load()
-{
-    const TSettingsFileLoad load = LoadSettingsFile(*this, m_fileName);
-    m_loadError = load.loadError;
-    m_damagedCopy = load.damagedCopy;
-    m_canSave = load.canSave;
-    if (!m_canSave) {
-        // Nothing was read: the fields keep their defaults.
-        Clear();
-        return;
-    }
-    ReadAll();
-}
-
 void TAppConfigMgr::ReadAll()
 {
     visitKeys(Reader{*this});
@@ -214,12 +191,6 @@ void TAppConfigMgr::ReadAll()
 void TAppConfigMgr::WriteAll()
 {
     visitKeys(Writer{*this});
-}
-
-void TAppConfigMgr::Save()
-{
-    WriteAll();
-    SaveSettingsFile(*this, m_fileName, m_canSave);
 }
 
 QString TAppConfigMgr::DateTimeToText(const QDateTime &dt, const QLocale &locale)

@@ -39,44 +39,24 @@ struct TWinRect
 };
 
 // Every setting of the notes program as a typed field, with its default, kept in Config.ini.
-class TAppConfigMgr : public TBaseConfigMgr
+class TAppConfigMgr : public TSettingsFileMgr
 {
 public:
     // The system window-background colour, as stored.
     static constexpr int clWindow = -16777211;
 
-    // Creates the settings with their defaults, then loads the file (which also writes it
-    // back). A file that cannot be read leaves the defaults, and Save() will not write over
-    // it in this run (canSave() is false); a file that was read but could not be written
-    // back keeps what was read. loadError() tells the user about either, and about a
-    // damaged file whose original bytes were kept as Config.ini.bad.
+    // Creates the settings with their defaults, then loads the file (see TSettingsFileMgr).
     explicit TAppConfigMgr(const QString &configFileName = DefaultConfigFileName(),
                            const Clock &clock = Clock::system());
     // Writes Config.ini (errors are swallowed here: call Save() first to see them).
     ~TAppConfigMgr() override;
 
     static QString DefaultConfigFileName();
-    QString ConfigFileName() const { return m_fileName; }
 
     void LoadDefaults();
-    // Loads Config.ini into the store and the fields; never throws for a file that cannot
-    // be read or written back, but records it (loadError(), canSave()).
-    void Load();
-    void ReadAll();
-    void WriteAll();
-    // Throws EFileError when Config.ini cannot be written, and without touching the file
-    // when it could not be read at load (see canSave()).
-    void Save();
+    void ReadAll() override;
+    void WriteAll() override;
     void SetInsertCustomList(const QStringList &list) { InsertCustomList = list; }
-    // What the user should be told after the load (empty when all went well).
-    const QString &loadError() const { return m_loadError; }
-    // False when Config.ini existed but could not be read at load: the defaults are in use,
-    // and writing them would destroy the user's settings, so Save() refuses.
-    bool canSave() const { return m_canSave; }
-    // The copy kept of a damaged Config.ini at load, or empty.
-    const QString &damagedCopy() const { return m_damagedCopy; }
-    // For an owner that saves (and reports errors) itself at the end.
-    void setSaveOnDestroy(bool on) { m_saveOnDestroy = on; }
 
     // ShutDownTime's text: the locale's short date (always with a four-digit year), a space
     // and its long time without the time zone; the time is left out at exactly midnight.
@@ -125,12 +105,7 @@ private:
     template<class Visitor>
     void visitKeys(Visitor &&visit);
 
-    QString m_fileName;
     const Clock &m_clock;
-    QString m_loadError;
-    QString m_damagedCopy;
-    bool m_canSave = true;
-    bool m_saveOnDestroy = true;
 };
 
 } // namespace notavo

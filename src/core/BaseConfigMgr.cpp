@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <cstdio>
+
 #include <iterator>
 
 namespace notavo {
@@ -447,42 +449,61 @@ void TBaseConfigMgr::SaveToFile(const QString &path)
     SaveToIO(io);
 }
 
-TSettingsFileLoad LoadSettingsFile(TBaseConfigMgr &config, const QString &fileName)
+TSettingsFileMgr::TSettingsFileMgr(const QString &fileName)
+    : m_fileName(fileName)
+{}
+
+void TSettingsFileMgr::Load()
 {
-    TSettingsFileLoad result;
-    TIniConfigIO io(fileName);
+    TIniConfigIO io(m_fileName);
     QStringList notices;
+    m_canSave = true;
+    m_damagedCopy.clear();
     try {
-        config.LoadFromIO(io);
+        LoadFromIO(io);
     } catch (const ECoreError &e) {
         if (!io.wasRead()) {
-            result.canSave = false;
-            result.loadError = QStringLiteral("无法读取设置文件 \"%1\"，本次运行使用默认设置，"
-                                              "退出时不会改写该文件。\n%2")
-                                       .arg(fileName, e.message());
-            return result;
+            // Nothing was read: the fields keep their defaults.
+            m_canSave = false;
+            m_loadError = QStringLiteral("无法读取设置文件 \"%1\"，本次运行使用默认设置，"
+                                         "退出时不会改写该文件。\n%2")
+                                  .arg(m_fileName, e.message());
+            Clear();
+            return;
         }
         // Read, but not written back (a read-only file, a full disk): the settings that were
         // read stay in use.
         notices << QStringLiteral("设置文件 \"%1\" 已读取，但无法写回：%2")
-                           .arg(fileName, e.message());
+                           .arg(m_fileName, e.message());
     }
-    result.damagedCopy = io.damagedCopy();
-    if (!result.damagedCopy.isEmpty())
+    m_damagedCopy = io.damagedCopy();
+    if (!m_damagedCopy.isEmpty())
         notices.prepend(QStringLiteral("设置文件 \"%1\" 已损坏，无法读取的设置已恢复为默认值；"
                                        "原文件已另存为 \"%2\"。")
-                                .arg(fileName, result.damagedCopy));
-    result.loadError = notices.join(QLatin1Char('\n'));
-    return result;
+                                .arg(m_fileName, m_damagedCopy));
+    m_loadError = notices.join(QLatin1Char('\n'));
+    ReadAll();
 }
 
-void SaveSettingsFile(TBaseConfigMgr &config, const QString &fileName, bool canSave)
+void TSettingsFileMgr::Save()
 {
-    if (!canSave)
+    WriteAll();
+    if (!m_canSave)
         throw EFileError(QStringLiteral("启动时无法读取设置文件 \"%1\"，因此没有改写它，"
                                         "本次运行中的设置更改未保存。")
-                                 .arg(fileName));
-    config.SaveToFile(fileName);
+                                 .arg(m_fileName));
+    SaveToFile(m_fileName);
+}
+
+void TSettingsFileMgr::SaveAtEnd() noexcept
+{
+    if (!m_saveOnDestroy)
+        return;
+    try {
+        Save();
+    } catch (const ECoreError &e) {
+        std::fprintf(stderr, "Notavo: %s\n", e.what());
+    }
 }
 
 } // namespace notavo

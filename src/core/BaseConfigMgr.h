@@ -168,19 +168,48 @@ private:
     TStrHashTable m_sections{256, false};
 };
 
-// What loading a settings file found. A file that could not be read at all must survive the
-// run: canSave is false and the caller keeps its defaults. One that was read but is damaged
-// was copied to damagedCopy first; loadError holds what the user should be told (empty: all
-// well).
-struct TSettingsFileLoad
+// Typed settings kept in one file for a run (Config.ini, MSGConfig.ini): the derived class
+// maps its fields to keys (ReadAll, WriteAll), this class loads and saves the file. A file
+// that cannot be read leaves the defaults, and Save() will not write over it in this run
+// (canSave() is false); a file that was read but could not be written back keeps what was
+// read. loadError() tells the user about either, and about a damaged file whose original
+// bytes were kept as "<file>.bad".
+class TSettingsFileMgr : public TBaseConfigMgr
 {
-    QString loadError;
-    QString damagedCopy;
-    bool canSave = true;
+public:
+    explicit TSettingsFileMgr(const QString &fileName);
+
+    QString ConfigFileName() const { return m_fileName; }
+    // Loads the file into the store (which also writes it back) and the fields; never throws
+    // for a file that cannot be read or written back, but records it.
+    void Load();
+    // Throws EFileError when the file cannot be written, and without touching the file when
+    // it could not be read at load.
+    void Save();
+    virtual void ReadAll() = 0;
+    virtual void WriteAll() = 0;
+
+    // What the user should be told after the load (empty when all went well).
+    const QString &loadError() const { return m_loadError; }
+    // False when the file existed but could not be read at load: the defaults are in use,
+    // and writing them would destroy the user's settings, so Save() refuses.
+    bool canSave() const { return m_canSave; }
+    // The copy kept of a damaged file at load, or empty.
+    const QString &damagedCopy() const { return m_damagedCopy; }
+    // For an owner that saves (and reports errors) itself at the end.
+    void setSaveOnDestroy(bool on) { m_saveOnDestroy = on; }
+
+protected:
+    // For the derived class's destructor, while its fields still exist: writes the file
+    // unless setSaveOnDestroy(false); errors go to standard error.
+    void SaveAtEnd() noexcept;
+
+private:
+    QString m_fileName;
+    QString m_loadError;
+    QString m_damagedCopy;
+    bool m_canSave = true;
+    bool m_saveOnDestroy = true;
 };
-TSettingsFileLoad LoadSettingsFile(TBaseConfigMgr &config, const QString &fileName);
-// Writes the settings to fileName, or, when the file could not be read at start, says so
-// (EFileError) and leaves it alone.
-void SaveSettingsFile(TBaseConfigMgr &config, const QString &fileName, bool canSave);
 
 } // namespace notavo

@@ -1,11 +1,8 @@
 #include "core/MessagerConfigMgr.h"
 
-#include "core/Errors.h"
 #include "core/PubUtils.h"
 
 #include <QStringList>
-
-#include <cstdio>
 
 namespace notavo {
 
@@ -45,7 +42,7 @@ struct Writer
 } // namespace
 
 TMessagerConfigMgr::TMessagerConfigMgr(const QString &configFileName)
-    : m_fileName(configFileName)
+    : TSettingsFileMgr(configFileName)
 {
     LoadDefaults();
     Load();
@@ -53,13 +50,7 @@ TMessagerConfigMgr::TMessagerConfigMgr(const QString &configFileName)
 
 TMessagerConfigMgr::~TMessagerConfigMgr()
 {
-    if (!m_saveOnDestroy)
-        return;
-    try {
-        Save();
-    } catch (const ECoreError &e) {
-        std::fprintf(stderr, "Notavo: %s\n", e.what());
-    }
+    SaveAtEnd();
 }
 
 QString TMessagerConfigMgr::DefaultConfigFileName()
@@ -101,20 +92,6 @@ void TMessagerConfigMgr::LoadDefaults()
     SharePassword.clear();
 }
 
-void TMessagerConfigMgr::Load()
-{
-    const TSettingsFileLoad load = LoadSettingsFile(*this, m_fileName);
-    m_loadError = load.loadError;
-    m_damagedCopy = load.damagedCopy;
-    m_canSave = load.canSave;
-    if (!m_canSave) {
-        // Nothing was read: the fields keep their defaults.
-        Clear();
-        return;
-    }
-    ReadAll();
-}
-
 void TMessagerConfigMgr::ReadAll()
 {
     visitKeys(Reader{*this});
@@ -123,12 +100,6 @@ void TMessagerConfigMgr::ReadAll()
 void TMessagerConfigMgr::WriteAll()
 {
     visitKeys(Writer{*this});
-}
-
-void TMessagerConfigMgr::Save()
-{
-    WriteAll();
-    SaveSettingsFile(*this, m_fileName, m_canSave);
 }
 
 } // namespace notavo
