@@ -35,22 +35,10 @@ bool sameMinute(const QDateTime &a, const QDateTime &b)
            a.time().hour() == b.time().hour() && a.time().minute() == b.time().minute();
 }
 
-// Applies one operation to every key, in the order the file lists them.
-struct Reader
+// The key visitors, with the notes program's dates and lists added.
+struct Reader : TKeyReader
 {
-    TAppConfigMgr &cfg;
-    void operator()(const QString &s, const QString &k, bool &f) const
-    {
-        f = cfg.ReadBool(s, k, f);
-    }
-    void operator()(const QString &s, const QString &k, int &f) const
-    {
-        f = cfg.ReadInteger(s, k, f);
-    }
-    void operator()(const QString &s, const QString &k, QString &f) const
-    {
-        f = cfg.ReadString(s, k, f);
-    }
+    using TKeyReader::operator();
     void operator()(const QString &s, const QString &k, QDateTime &f) const
     {
         const QDateTime read = TAppConfigMgr::TextToDateTime(cfg.ReadString(s, k, QString()));
@@ -65,15 +53,9 @@ struct Reader
     }
 };
 
-struct Writer
+struct Writer : TKeyWriter
 {
-    TAppConfigMgr &cfg;
-    void operator()(const QString &s, const QString &k, bool f) const { cfg.WriteBool(s, k, f); }
-    void operator()(const QString &s, const QString &k, int f) const { cfg.WriteInteger(s, k, f); }
-    void operator()(const QString &s, const QString &k, const QString &f) const
-    {
-        cfg.WriteString(s, k, f);
-    }
+    using TKeyWriter::operator();
     void operator()(const QString &s, const QString &k, const QDateTime &f) const
     {
         cfg.WriteString(s, k, TAppConfigMgr::DateTimeToText(f));

@@ -168,6 +168,37 @@ private:
     TStrHashTable m_sections{256, false};
 };
 
+// Visitors of a settings class's key list (section, key, field): read every field from the
+// store, keeping its value when the key is missing, or write every field to it. Settings with
+// more kinds of fields extend them.
+struct TKeyReader
+{
+    TBaseConfigMgr &cfg;
+    void operator()(const QString &s, const QString &k, bool &f) const
+    {
+        f = cfg.ReadBool(s, k, f);
+    }
+    void operator()(const QString &s, const QString &k, int &f) const
+    {
+        f = cfg.ReadInteger(s, k, f);
+    }
+    void operator()(const QString &s, const QString &k, QString &f) const
+    {
+        f = cfg.ReadString(s, k, f);
+    }
+};
+
+struct TKeyWriter
+{
+    TBaseConfigMgr &cfg;
+    void operator()(const QString &s, const QString &k, bool f) const { cfg.WriteBool(s, k, f); }
+    void operator()(const QString &s, const QString &k, int f) const { cfg.WriteInteger(s, k, f); }
+    void operator()(const QString &s, const QString &k, const QString &f) const
+    {
+        cfg.WriteString(s, k, f);
+    }
+};
+
 // Typed settings kept in one file for a run (Config.ini, MSGConfig.ini): the derived class
 // maps its fields to keys (ReadAll, WriteAll), this class loads and saves the file. A file
 // that cannot be read leaves the defaults, and Save() will not write over it in this run

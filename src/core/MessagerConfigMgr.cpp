@@ -11,34 +11,6 @@ namespace {
 const QString kConfig = QStringLiteral("Config");
 const QString kMessager = QStringLiteral("Messager");
 
-struct Reader
-{
-    TMessagerConfigMgr &cfg;
-    void operator()(const QString &s, const QString &k, bool &f) const
-    {
-        f = cfg.ReadBool(s, k, f);
-    }
-    void operator()(const QString &s, const QString &k, int &f) const
-    {
-        f = cfg.ReadInteger(s, k, f);
-    }
-    void operator()(const QString &s, const QString &k, QString &f) const
-    {
-        f = cfg.ReadString(s, k, f);
-    }
-};
-
-struct Writer
-{
-    TMessagerConfigMgr &cfg;
-    void operator()(const QString &s, const QString &k, bool f) const { cfg.WriteBool(s, k, f); }
-    void operator()(const QString &s, const QString &k, int f) const { cfg.WriteInteger(s, k, f); }
-    void operator()(const QString &s, const QString &k, const QString &f) const
-    {
-        cfg.WriteString(s, k, f);
-    }
-};
-
 } // namespace
 
 TMessagerConfigMgr::TMessagerConfigMgr(const QString &configFileName)
@@ -94,12 +66,12 @@ void TMessagerConfigMgr::LoadDefaults()
 
 void TMessagerConfigMgr::ReadAll()
 {
-    visitKeys(Reader{*this});
+    visitKeys(TKeyReader{*this});
 }
 
 void TMessagerConfigMgr::WriteAll()
 {
-    visitKeys(Writer{*this});
+    visitKeys(TKeyWriter{*this});
 }
 
 } // namespace notavo
