@@ -106,6 +106,14 @@ QPlainTextEdit *makeView(QWidget *parent, bool readOnly)
     return view;
 }
 
+QStringList itemTexts(const QComboBox *box)
+{
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items.append(box->itemText(i));
+    return items;
+}
+
 } // namespace
 
 TMessagerPickers TMessagerPickers::desktop()
@@ -644,10 +652,7 @@ void TMessagerForm::appendLine(const QString &text)
 
 QStringList TMessagerForm::Attachments() const
 {
-    QStringList items;
-    for (int i = 0; i < m_comboBoxAttachment->count(); ++i)
-        items.append(m_comboBoxAttachment->itemText(i));
-    return items;
+    return itemTexts(m_comboBoxAttachment);
 }
 
 void TMessagerForm::Send()
@@ -838,10 +843,7 @@ bool TMessagerForm::searchMode() const
 
 QStringList TMessagerForm::groups() const
 {
-    QStringList items;
-    for (int i = 0; i < m_comboBoxGroup->count(); ++i)
-        items.append(m_comboBoxGroup->itemText(i));
-    return items;
+    return itemTexts(m_comboBoxGroup);
 }
 
 void TMessagerForm::storeGroups()
