@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -216,10 +219,48 @@ Fd connectFrom(uint32_t localAddress, uint16_t localPort, Endpoint remote, int t
     return {};
 }
 
+namespace {
+
+// sendfile(2) has no MSG_NOSIGNAL: to a receiver that has gone away it raises SIGPIPE, which
+// would end the whole program (a cancelled download must only fail the transfer). While one
+// lives, SIGPIPE is held back in this thread, and one raised meanwhile is taken off again.
+class SigPipeHeld
+{
+public:
+    SigPipeHeld()
+    {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        m_wasPending = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_old);
+    }
+    ~SigPipeHeld()
+    {
+        if (!m_wasPending) {
+            const timespec none{};
+            while (sigtimedwait(&m_pipe, nullptr, &none) == SIGPIPE) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+    }
+    SigPipeHeld(const SigPipeHeld &) = delete;
+    SigPipeHeld &operator=(const SigPipeHeld &) = delete;
+
+private:
+    sigset_t m_pipe;
+    sigset_t m_old;
+    bool m_wasPending = false;
+};
+
+} // namespace
+
 bool sendFile(int socketFd, int fileFd, qint64 count, int timeoutMs, const std::atomic_bool *stop,
               qint64 *sent)
 {
     constexpr qint64 kChunk = qint64(4) * 1024 * 1024;
+    const SigPipeHeld held;
     *sent = 0;
     while (*sent < count) {
         if (stop && stop->load())

@@ -2,6 +2,7 @@
 #include "core/Errors.h"
 #include "net/ftp/FtpNames.h"
 #include "net/ftp/FtpServer.h"
+#include "net/ftp/FtpSocket.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace notavo;
 
@@ -468,6 +471,25 @@ private Q_SLOTS:
         QCOMPARE(p.exitCode(), 0);
         QCOMPARE(test::readFile(out), m_bin);
         QVERIFY(p.readAllStandardOutput().contains(hex(QStringLiteral("sub")).toLatin1()));
+    }
+
+    // A receiver that goes away in the middle of a file (a cancelled download) must cost the
+    // sender one failed transfer, not its life: sending to a closed peer raises SIGPIPE.
+    void sendingToAGonePeerFailsQuietly()
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("big.bin")));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        file.write(QByteArray(4 << 20, 'x'));
+        file.flush();
+        file.seek(0);
+        int pair[2];
+        QCOMPARE(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+        ::close(pair[1]);
+        qint64 sent = -1;
+        QVERIFY(!ftp::sock::sendFile(pair[0], file.handle(), file.size(), 1000, nullptr, &sent));
+        QVERIFY(!ftp::sock::writeAll(pair[0], QByteArray("226 done\r\n"), 1000, nullptr));
+        ::close(pair[0]);
     }
 
     void sharePathThatCannotBeCreated()
