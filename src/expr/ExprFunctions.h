@@ -1,6 +1,6 @@
 #pragma once
 
-#include "expr/ExprNodes.h"
+#include "expr/ExprContext.h"
 #include "expr/ExprValue.h"
 
 #include <QString>

@@ -1,12 +1,9 @@
 #pragma once
 
-#include "expr/ExprLocale.h"
+#include "expr/ExprContext.h"
 #include "expr/ExprValue.h"
 
-#include <QDateTime>
-
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <vector>
 
@@ -34,23 +31,6 @@ enum class TExprOperator : std::uint8_t {
     Subtract = 11,
     Multiply = 12,
     Divide = 13,
-};
-
-// What an evaluation reads from outside the tree: the regional separators and the clock
-// that DATE(), TIME() and NOW() read.
-struct TExprContext
-{
-    TExprLocale locale;
-    // Local date and time; empty means the system clock in local time.
-    std::function<QDateTime()> clock;
-
-    struct LocalTime
-    {
-        int year = 0, month = 0, day = 0;
-        int hour = 0, minute = 0, second = 0;
-    };
-    // The clock's reading, to the second.
-    LocalTime now() const;
 };
 
 // One node of an expression tree. Nodes refer to each other by their index in the owning
