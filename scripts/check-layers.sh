@@ -18,6 +18,9 @@ check expr 'QtWidgets|QtGui|QWidget|QApplication|QtNetwork|xcb|alsa|QtDBus|core/
 check net 'QtWidgets|QWidget|QApplication|gui/|platform/linux' 'net has no widgets'
 check rendezvous 'QtWidgets|QtGui|QWidget|QApplication|gui/|platform/' 'the server needs no desktop'
 check gui 'platform/linux|xcb|alsa/|QtDBus' 'gui sees platform interfaces only'
+for folder in shell widgets dialogs; do
+    check gui/$folder 'gui/notes/|gui/messenger/' 'reusable parts know neither window'
+done
 for d in platform; do
     [ -d "$d" ] || continue
     hits=$(grep -rnE '#include *[<"](xcb|alsa|QtDBus|QDBus|X11)' "$d" --include='*.h' --include='*.cpp' | grep -v "^$d/linux/")

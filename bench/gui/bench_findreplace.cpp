@@ -3,10 +3,10 @@
 // painting until it is idle again; the undo that brings the old text back; and Find Next. Cases:
 // one occurrence per line and four per line (the same text as bench_searchreplace). Run offscreen:
 //   QT_QPA_PLATFORM=offscreen build/bench/gui/bench_findreplace
-#include "gui/FindFrm.h"
-#include "gui/FindReplace.h"
-#include "gui/NotesHost.h"
-#include "gui/PadMemo.h"
+#include "gui/dialogs/FindFrm.h"
+#include "gui/notes/FindReplace.h"
+#include "gui/notes/NotesHost.h"
+#include "gui/widgets/PadMemo.h"
 
 #include <QApplication>
 #include <QLineEdit>

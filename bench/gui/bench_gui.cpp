@@ -3,10 +3,10 @@
 // in the editor with word wrap on and off). Run offscreen:
 //   QT_QPA_PLATFORM=offscreen build/bench/gui/bench_gui
 // The figures measured on the development machine are in docs/gui.md.
-#include "gui/GuiFonts.h"
-#include "gui/MsgBox.h"
-#include "gui/PadMemo.h"
-#include "gui/PadTabSet.h"
+#include "gui/dialogs/MsgBox.h"
+#include "gui/shell/GuiFonts.h"
+#include "gui/widgets/PadMemo.h"
+#include "gui/widgets/PadTabSet.h"
 
 #include <QApplication>
 #include <QFontMetrics>

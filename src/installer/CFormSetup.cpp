@@ -2,7 +2,7 @@
 
 #include "core/Errors.h"
 #include "core/PubUtils.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "installer/Shortcut.h"
 #include "platform/Shell.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/BaseFrm.h"
+#include "gui/dialogs/BaseFrm.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 // The installer: copies the distribution folder it runs from, makes the shortcuts and offers
 // to start the notes program.
-#include "gui/Application.h"
+#include "gui/shell/Application.h"
 #include "installer/CFormSetup.h"
 #include "platform/linux/DesktopShell.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/NotesHost.h"
-#include "gui/PadMemo.h"
+#include "gui/notes/NotesHost.h"
+#include "gui/widgets/PadMemo.h"
 
 #include <QWidget>
 

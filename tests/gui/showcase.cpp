@@ -17,16 +17,16 @@
 //
 // The dialogs print "result=<n>" (and "value=<text>") on standard output when they close.
 #include "core/AppConfigMgr.h"
-#include "gui/AboutFrm.h"
-#include "gui/ConfigFrm.h"
-#include "gui/GuiFonts.h"
-#include "gui/HotKeyEdit.h"
-#include "gui/InputFrm.h"
-#include "gui/LayerList.h"
-#include "gui/MsgBox.h"
-#include "gui/PadMemo.h"
-#include "gui/PadTabSet.h"
-#include "gui/ShortcutsFrm.h"
+#include "gui/dialogs/AboutFrm.h"
+#include "gui/dialogs/ConfigFrm.h"
+#include "gui/dialogs/InputFrm.h"
+#include "gui/dialogs/MsgBox.h"
+#include "gui/dialogs/ShortcutsFrm.h"
+#include "gui/shell/GuiFonts.h"
+#include "gui/widgets/HotKeyEdit.h"
+#include "gui/widgets/LayerList.h"
+#include "gui/widgets/PadMemo.h"
+#include "gui/widgets/PadTabSet.h"
 #include "platform/Shell.h"
 
 #include <QApplication>

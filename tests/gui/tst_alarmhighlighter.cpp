@@ -1,5 +1,5 @@
 #include "TestEnvironment.h"
-#include "gui/AlarmHighlighter.h"
+#include "gui/notes/AlarmHighlighter.h"
 
 #include <QApplication>
 #include <QTextBlock>

@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
 #include "core/Errors.h"
-#include "gui/Application.h"
+#include "gui/shell/Application.h"
 
 #include <QAbstractButton>
 #include <QTimer>

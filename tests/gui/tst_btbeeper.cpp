@@ -1,7 +1,7 @@
 #include <QApplication>
 
 #include "TestEnvironment.h"
-#include "gui/BTBeeper.h"
+#include "gui/notes/BTBeeper.h"
 #include "platform/fake/FakePlatform.h"
 
 #include <QLineEdit>

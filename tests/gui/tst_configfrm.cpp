@@ -3,10 +3,10 @@
 #include "TestEnvironment.h"
 #include "core/AppConfigMgr.h"
 #include "core/TemplateEntries.h"
-#include "gui/ConfigFrm.h"
-#include "gui/DialogSeam.h"
-#include "gui/HotKeyEdit.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/ConfigFrm.h"
+#include "gui/dialogs/MsgBox.h"
+#include "gui/shell/DialogSeam.h"
+#include "gui/widgets/HotKeyEdit.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

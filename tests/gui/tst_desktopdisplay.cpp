@@ -3,9 +3,9 @@
 #include "OnePageHost.h"
 #include "TestEnvironment.h"
 #include "core/AppConfigMgr.h"
-#include "gui/DesktopDisplay.h"
-#include "gui/DialogSeam.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
+#include "gui/notes/DesktopDisplay.h"
+#include "gui/shell/DialogSeam.h"
 #include "platform/fake/FakePlatform.h"
 
 #include <QAction>

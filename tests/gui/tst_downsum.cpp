@@ -1,10 +1,10 @@
 #include <QApplication>
 
 #include "TestEnvironment.h"
-#include "gui/DialogSeam.h"
-#include "gui/DownSumFrm.h"
-#include "gui/DownloadProgress.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
+#include "gui/messenger/DownSumFrm.h"
+#include "gui/messenger/DownloadProgress.h"
+#include "gui/shell/DialogSeam.h"
 #include "net/ftp/FtpServer.h"
 #include "platform/fake/FakePlatform.h"
 

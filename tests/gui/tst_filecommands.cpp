@@ -1,11 +1,11 @@
 #include "OnePageHost.h"
 #include "TestEnvironment.h"
 #include "core/PubUtils.h"
-#include "gui/DialogSeam.h"
-#include "gui/FileCommands.h"
-#include "gui/MsgBox.h"
-#include "gui/NotesHost.h"
-#include "gui/PadMemo.h"
+#include "gui/dialogs/MsgBox.h"
+#include "gui/notes/FileCommands.h"
+#include "gui/notes/NotesHost.h"
+#include "gui/shell/DialogSeam.h"
+#include "gui/widgets/PadMemo.h"
 #include "platform/fake/FakePlatform.h"
 
 #include <QAction>

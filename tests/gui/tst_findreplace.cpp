@@ -1,13 +1,13 @@
 #include <QApplication>
 
 #include "TestEnvironment.h"
-#include "gui/CrLfText.h"
-#include "gui/DialogSeam.h"
-#include "gui/FindFrm.h"
-#include "gui/FindReplace.h"
-#include "gui/MsgBox.h"
-#include "gui/NotesHost.h"
-#include "gui/PadMemo.h"
+#include "gui/dialogs/FindFrm.h"
+#include "gui/dialogs/MsgBox.h"
+#include "gui/notes/FindReplace.h"
+#include "gui/notes/NotesHost.h"
+#include "gui/shell/DialogSeam.h"
+#include "gui/widgets/CrLfText.h"
+#include "gui/widgets/PadMemo.h"
 
 #include <QAction>
 #include <QCheckBox>

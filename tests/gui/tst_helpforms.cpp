@@ -2,10 +2,10 @@
 
 #include "TestEnvironment.h"
 #include "core/ShortcutList.h"
-#include "gui/AboutFrm.h"
-#include "gui/CrLfText.h"
-#include "gui/HyperLabel.h"
-#include "gui/ShortcutsFrm.h"
+#include "gui/dialogs/AboutFrm.h"
+#include "gui/dialogs/ShortcutsFrm.h"
+#include "gui/widgets/CrLfText.h"
+#include "gui/widgets/HyperLabel.h"
 #include "platform/fake/FakePlatform.h"
 
 #include <QEnterEvent>

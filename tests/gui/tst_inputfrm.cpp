@@ -1,9 +1,9 @@
 #include <QApplication>
 
 #include "TestEnvironment.h"
-#include "gui/GuiFonts.h"
-#include "gui/InputFrm.h"
-#include "gui/InputMemoFrm.h"
+#include "gui/dialogs/InputFrm.h"
+#include "gui/dialogs/InputMemoFrm.h"
+#include "gui/shell/GuiFonts.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -2,10 +2,10 @@
 #include "TestEnvironment.h"
 #include "core/AppConfigMgr.h"
 #include "core/TemplateEntries.h"
-#include "gui/InsertCommands.h"
-#include "gui/NotesHost.h"
-#include "gui/PadMemo.h"
-#include "gui/PadTabSet.h"
+#include "gui/notes/InsertCommands.h"
+#include "gui/notes/NotesHost.h"
+#include "gui/widgets/PadMemo.h"
+#include "gui/widgets/PadTabSet.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include <QApplication>
 
 #include "TestEnvironment.h"
-#include "gui/GuiErrors.h"
-#include "gui/LayerList.h"
+#include "gui/shell/GuiErrors.h"
+#include "gui/widgets/LayerList.h"
 
 #include <QPlainTextEdit>
 #include <QPointer>

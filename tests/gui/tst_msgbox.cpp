@@ -1,9 +1,9 @@
 #include <QApplication>
 
 #include "TestEnvironment.h"
-#include "gui/GuiFonts.h"
-#include "gui/MsgBox.h"
-#include "gui/Translations.h"
+#include "gui/dialogs/MsgBox.h"
+#include "gui/shell/GuiFonts.h"
+#include "gui/shell/Translations.h"
 
 #include <QDataStream>
 #include <QFile>

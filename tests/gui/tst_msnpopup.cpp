@@ -1,8 +1,8 @@
 #include <QApplication>
 
 #include "TestEnvironment.h"
-#include "gui/GuiFonts.h"
-#include "gui/MsnPopUp.h"
+#include "gui/messenger/MsnPopUp.h"
+#include "gui/shell/GuiFonts.h"
 
 #include <QFrame>
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include <QApplication>
 
 #include "TestEnvironment.h"
-#include "gui/CrLfText.h"
-#include "gui/MsgBox.h"
-#include "gui/PadMemo.h"
+#include "gui/dialogs/MsgBox.h"
+#include "gui/widgets/CrLfText.h"
+#include "gui/widgets/PadMemo.h"
 
 #include <QLabel>
 #include <QPushButton>

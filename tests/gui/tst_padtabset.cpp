@@ -1,10 +1,10 @@
 #include <QApplication>
 
 #include "TestEnvironment.h"
-#include "gui/GuiErrors.h"
-#include "gui/GuiFonts.h"
-#include "gui/PadTabSet.h"
-#include "gui/SkinBitmaps.h"
+#include "gui/shell/GuiErrors.h"
+#include "gui/shell/GuiFonts.h"
+#include "gui/widgets/PadTabSet.h"
+#include "gui/widgets/SkinBitmaps.h"
 
 #include <QAction>
 #include <QMenu>

@@ -4,9 +4,9 @@
 #include "TestEnvironment.h"
 #include "core/AppConfigMgr.h"
 #include "core/Clock.h"
-#include "gui/DialogSeam.h"
-#include "gui/MsgBox.h"
-#include "gui/ReminderCommands.h"
+#include "gui/dialogs/MsgBox.h"
+#include "gui/notes/ReminderCommands.h"
+#include "gui/shell/DialogSeam.h"
 #include "platform/fake/FakePlatform.h"
 
 #include <QAction>

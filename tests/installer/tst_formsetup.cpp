@@ -1,8 +1,8 @@
 #include <QApplication>
 
 #include "TestEnvironment.h"
-#include "gui/DialogSeam.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
+#include "gui/shell/DialogSeam.h"
 #include "installer/CFormSetup.h"
 #include "installer/Shortcut.h"
 #include "platform/fake/FakePlatform.h"

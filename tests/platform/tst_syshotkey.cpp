@@ -1,6 +1,6 @@
 #include "core/Errors.h"
-#include "gui/GuiErrors.h"
-#include "gui/SysHotKey.h"
+#include "gui/shell/GuiErrors.h"
+#include "gui/shell/SysHotKey.h"
 #include "platform/fake/FakePlatform.h"
 
 #include <QCoreApplication>

@@ -1,0 +1,121 @@
+#include "gui/notes/OptionsCommands.h"
+
+#include "core/AppConfigMgr.h"
+#include "core/Errors.h"
+#include "gui/dialogs/AboutFrm.h"
+#include "gui/dialogs/ShortcutsFrm.h"
+#include "gui/notes/NotesHost.h"
+#include "gui/shell/Command.h"
+#include "gui/shell/SessionEnd.h"
+#include "gui/shell/SysHotKey.h"
+
+#include <QAction>
+#include <QWidget>
+
+#include <array>
+
+namespace notavo {
+
+namespace {
+
+// The insert-text page is opened from the Insert menu's own InsertConfigAction, which
+// calls insertConfig().
+const std::array<TOptionsCommand, 3> kCommands = {{
+        {"ConfigAction", u"设置(&O)...", QKeyCombination(Qt::Key_F8), &TOptionsCommands::config},
+        {"HotKeyListAction", u"快捷键(&S)...", QKeyCombination(), &TOptionsCommands::showShortcuts},
+        {"AboutAction", u"关于(&A)", QKeyCombination(), &TOptionsCommands::showAbout},
+}};
+
+// Switches the hotkey off for as long as it lives.
+class HotKeyPause
+{
+public:
+    explicit HotKeyPause(TSysHotKey *hotKey)
+        : m_hotKey(hotKey)
+    {
+        if (m_hotKey)
+            m_hotKey->DisableAll();
+    }
+    ~HotKeyPause()
+    {
+        if (m_hotKey)
+            m_hotKey->EnableAll();
+    }
+    HotKeyPause(const HotKeyPause &) = delete;
+    HotKeyPause &operator=(const HotKeyPause &) = delete;
+
+private:
+    QPointer<TSysHotKey> m_hotKey;
+};
+
+} // namespace
+
+TOptionsCommands::TOptionsCommands(INotesHost &host, TAppConfigMgr &config, IShell &shell,
+                                   QObject *parent)
+    : QObject(parent)
+    , m_host(host)
+    , m_config(config)
+    , m_shell(shell)
+{}
+
+std::span<const TOptionsCommand> TOptionsCommands::Commands()
+{
+    return kCommands;
+}
+
+QList<QAction *> TOptionsCommands::CreateActions(QWidget *window)
+{
+    QList<QAction *> actions;
+    for (const TOptionsCommand &command : kCommands) {
+        QAction *action = makeCommand(window, command.name, QString::fromUtf16(command.caption),
+                                      {QKeySequence(command.shortcut)});
+        window->addAction(action);
+        connect(action, &QAction::triggered, this, command.slot);
+        actions << action;
+    }
+    return actions;
+}
+
+void TOptionsCommands::config()
+{
+    const HotKeyPause pause(m_hotKey);
+    QWidget *owner = m_host.OwnerWindow();
+    if (!ShowConfigDialog(owner, m_config, TConfigForm::GeneralPage, m_pickers))
+        return;
+    try {
+        m_config.Save();
+    } catch (const ECoreError &e) {
+        // The choices hold for this run all the same; the user learns they were not kept.
+        reportToUser(owner, e.message(), MsgKind::Error);
+    }
+    Q_EMIT settingsChanged();
+}
+
+void TOptionsCommands::insertConfig()
+{
+    ShowConfigDialog(m_host.OwnerWindow(), m_config, TConfigForm::InsertTextPage, m_pickers);
+}
+
+void TOptionsCommands::alarmConfig()
+{
+    if (ShowConfigDialog(m_host.OwnerWindow(), m_config, TConfigForm::AlarmPage, m_pickers))
+        Q_EMIT alarmSettingsChanged();
+}
+
+void TOptionsCommands::desktopConfig()
+{
+    if (ShowConfigDialog(m_host.OwnerWindow(), m_config, TConfigForm::DesktopPage, m_pickers))
+        Q_EMIT desktopSettingsChanged();
+}
+
+void TOptionsCommands::showShortcuts()
+{
+    ShowShortcutList(m_host.OwnerWindow());
+}
+
+void TOptionsCommands::showAbout()
+{
+    ShowAboutBox(m_host.OwnerWindow(), m_shell);
+}
+
+} // namespace notavo

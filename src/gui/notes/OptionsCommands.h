@@ -1,0 +1,87 @@
+#pragma once
+
+#include "gui/dialogs/ConfigFrm.h"
+
+#include <QKeySequence>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <span>
+
+class QAction;
+class QWidget;
+
+namespace notavo {
+
+class INotesHost;
+class IShell;
+class TAppConfigMgr;
+class TOptionsCommands;
+class TSysHotKey;
+
+// One command of the options and help windows, for the notes window's menus.
+struct TOptionsCommand
+{
+    const char *name;         // the action's object name
+    const char16_t *caption;  // menu caption with its access key
+    QKeyCombination shortcut; // none for most
+    void (TOptionsCommands::*slot)();
+};
+
+// The commands that open the options dialog, the shortcut list and the About box over the
+// notes window. Confirming the options from the Tools menu writes Config.ini at once and
+// asks the window to apply the settings again; the global hotkey is off while the dialog is
+// open (so it can be typed into the hotkey field) and on again afterwards in every case.
+class TOptionsCommands : public QObject
+{
+    Q_OBJECT
+
+public:
+    TOptionsCommands(INotesHost &host, TAppConfigMgr &config, IShell &shell,
+                     QObject *parent = nullptr);
+
+    // ConfigAction, HotKeyListAction and AboutAction, in that order.
+    static std::span<const TOptionsCommand> Commands();
+    // Makes the commands as children of window (found by name among its actions), adds them
+    // to it so their shortcuts work without a menu, and connects them.
+    QList<QAction *> CreateActions(QWidget *window);
+
+    // The window's hotkey component, switched off while the options dialog is open.
+    void SetHotKey(TSysHotKey *hotKey) { m_hotKey = hotKey; }
+    // The font and colour pickers of the options dialog (tests put in their own).
+    void SetPickers(const TConfigPickers &pickers) { m_pickers = pickers; }
+
+Q_SIGNALS:
+    // The options were confirmed from the Tools menu and written: the window applies the
+    // settings again (start-up entry, hotkey, desktop display, reminders).
+    void settingsChanged();
+    // The reminder page was confirmed (from ShutDownAction): the Alarm menu shows the state.
+    void alarmSettingsChanged();
+    // The desktop page was confirmed (from OnDeskAllAction): the display is applied again.
+    void desktopSettingsChanged();
+
+public Q_SLOTS:
+    // ConfigAction: the options dialog on its first page.
+    void config();
+    // For InsertConfigAction (made with the Insert menu): the options dialog on its
+    // insert-text page; the new templates are simply used from the next insert on.
+    void insertConfig();
+    // For ShutDownAction: the options dialog on its reminder page.
+    void alarmConfig();
+    // For OnDeskAllAction: the options dialog on its desktop page.
+    void desktopConfig();
+    // HotKeyListAction: the shortcut list.
+    void showShortcuts();
+    // AboutAction: the About box.
+    void showAbout();
+
+private:
+    INotesHost &m_host;
+    TAppConfigMgr &m_config;
+    IShell &m_shell;
+    QPointer<TSysHotKey> m_hotKey;
+    TConfigPickers m_pickers = TConfigPickers::platform();
+};
+
+} // namespace notavo

@@ -1,0 +1,43 @@
+#include "gui/shell/Application.h"
+
+#include "core/Errors.h"
+#include "gui/dialogs/MsgBox.h"
+#include "gui/shell/GuiFonts.h"
+#include "gui/shell/Translations.h"
+
+#include <QIcon>
+
+namespace notavo {
+
+TApplication::TApplication(int &argc, char **argv)
+    : QApplication(argc, argv)
+{}
+
+bool TApplication::notify(QObject *receiver, QEvent *event)
+{
+    QString message;
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const ECoreError &e) {
+        message = e.message();
+    } catch (const std::exception &e) {
+        message = QString::fromUtf8(e.what());
+    }
+    MsgBox(activeWindow(), message, MsgKind::Error, MsgButton::Ok);
+    return false;
+}
+
+void PrepareDesktopProgram()
+{
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+}
+
+void SetUpDesktopProgram(QApplication &app)
+{
+    installFontSubstitutes();
+    installQtTranslations(app);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/notavo.png")));
+}
+
+} // namespace notavo

@@ -1,0 +1,92 @@
+#include "gui/shell/Pickers.h"
+
+#include "gui/shell/DialogSeam.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+
+namespace notavo::pickers {
+
+namespace {
+
+// The answer a test gave ahead: nullopt without the seam (the picker shows), else the picked
+// value, which is invalid when the test cancelled.
+std::optional<QVariant> answered(const QString &title)
+{
+    const std::optional<dialogseam::Answer> answer = dialogseam::take(title);
+    if (!answer)
+        return std::nullopt;
+    return answer->value;
+}
+
+} // namespace
+
+QStringList openFiles(QWidget *owner, const QString &title, const QString &filter)
+{
+    if (const auto value = answered(title))
+        return value->toStringList();
+    return QFileDialog::getOpenFileNames(owner, title, QString(), filter);
+}
+
+QString openFile(QWidget *owner, const QString &title, const QString &filter)
+{
+    if (const auto value = answered(title))
+        return value->toString();
+    return QFileDialog::getOpenFileName(owner, title, QString(), filter, nullptr,
+                                        QFileDialog::ReadOnly);
+}
+
+QString saveFile(QWidget *owner, const QString &title, const QString &proposedName,
+                 const QString &filter, const QString &defaultSuffix)
+{
+    if (const auto value = answered(title))
+        return value->toString();
+    QFileDialog dialog(owner, title, QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    const QString suffix = QFileInfo(proposedName).suffix();
+    dialog.setDefaultSuffix(suffix.isEmpty() ? defaultSuffix : suffix);
+    if (!proposedName.isEmpty())
+        dialog.selectFile(proposedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
+QString folder(QWidget *owner, const QString &title, const QString &start)
+{
+    if (const auto value = answered(title))
+        return value->toString();
+    return QFileDialog::getExistingDirectory(owner, title, start);
+}
+
+std::optional<QFont> font(QWidget *owner, const QFont &initial, const QString &title)
+{
+    if (const auto value = answered(title.isEmpty() ? QStringLiteral("字体") : title)) {
+        if (!value->isValid())
+            return std::nullopt;
+        return value->value<QFont>();
+    }
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, initial, owner, title);
+    if (!ok)
+        return std::nullopt;
+    return chosen;
+}
+
+std::optional<QColor> color(QWidget *owner, const QColor &initial, const QString &title)
+{
+    if (const auto value = answered(title.isEmpty() ? QStringLiteral("颜色") : title)) {
+        const QColor picked = value->value<QColor>();
+        if (!picked.isValid())
+            return std::nullopt;
+        return picked;
+    }
+    const QColor chosen = QColorDialog::getColor(initial, owner, title);
+    if (!chosen.isValid())
+        return std::nullopt;
+    return chosen;
+}
+
+} // namespace notavo::pickers
