@@ -6,6 +6,7 @@
 #include "gui/dialogs/ConfigFrm.h"
 #include "gui/dialogs/MsgBox.h"
 #include "gui/shell/DialogSeam.h"
+#include "gui/shell/StoredLook.h"
 #include "gui/widgets/HotKeyEdit.h"
 
 #include <QCheckBox>
@@ -101,26 +102,13 @@ bool &boolSetting(TAppConfigMgr &c, const QString &name)
 const TFontSpec kPickedFont{QStringLiteral("楷体"), 20, 3, 0x123456, 134};
 constexpr int kPickedColor = 0x0000FF; // red
 
-// Pickers that answer like a person who picks kPickedFont / kPickedColor, or cancels.
-TConfigPickers fakePickers(bool confirm, int *opened = nullptr)
+// Answers the font and then the colour picker like a person who picks kPickedFont and
+// kPickedColor, or who cancels both.
+void answerPickers(bool confirm)
 {
-    TConfigPickers p;
-    p.chooseFont = [confirm, opened](QWidget *, TFontSpec &font) {
-        if (opened)
-            ++*opened;
-        if (confirm)
-            font = TFontSpec{kPickedFont.Name, kPickedFont.Size, kPickedFont.Style, font.Color,
-                             font.Charset};
-        return confirm;
-    };
-    p.chooseColor = [confirm, opened](QWidget *, int &color) {
-        if (opened)
-            ++*opened;
-        if (confirm)
-            color = kPickedColor;
-        return confirm;
-    };
-    return p;
+    dialogseam::setNextPick(confirm ? QVariant(look::fontOfStored(kPickedFont)) : QVariant());
+    dialogseam::setNextPick(confirm ? QVariant(look::colorOfStored(kPickedColor, QPalette()))
+                                    : QVariant());
 }
 
 template<typename T>
@@ -287,7 +275,7 @@ void TestConfigForm::checkBoxes()
     QFETCH(QString, caption);
     for (const bool value : {true, false}) {
         boolSetting(*m_config, setting) = value;
-        TConfigForm form(nullptr, fakePickers(false));
+        TConfigForm form(nullptr);
         form.LoadSettings(*m_config);
         auto *box = child<QCheckBox>(&form, control.toLatin1().constData());
         QVERIFY(box);
@@ -613,7 +601,7 @@ void TestConfigForm::fontAndColourCopies()
     QFETCH(bool, changed);
     const TFontSpec before = m_config->DesktopFont;
     const int beforeColor = m_config->SeperatorColor;
-    int opened = 0;
+    answerPickers(pickerConfirms);
     whenShown([&](TConfigForm *form) {
         QCOMPARE(form->PageControl()->currentIndex(), int(TConfigForm::DesktopPage));
         auto *font = child<QPushButton>(form, "DesktoFontButton");
@@ -627,10 +615,8 @@ void TestConfigForm::fontAndColourCopies()
         QCOMPARE(m_config->DesktopFont, before);
         (dialogConfirms ? form->OkButton() : form->CancelButton())->click();
     });
-    QCOMPARE(ShowConfigDialog(nullptr, *m_config, TConfigForm::DesktopPage,
-                              fakePickers(pickerConfirms, &opened)),
-             dialogConfirms);
-    QCOMPARE(opened, 2);
+    QCOMPARE(ShowConfigDialog(nullptr, *m_config, TConfigForm::DesktopPage), dialogConfirms);
+    QCOMPARE(dialogseam::picked(), (QStringList{"字体", "颜色"}));
     const TFontSpec expectedFont =
             changed ? TFontSpec{kPickedFont.Name, kPickedFont.Size, kPickedFont.Style, before.Color,
                                 before.Charset}
@@ -676,7 +662,7 @@ void TestConfigForm::opensOnThePage()
         shown = form->PageControl()->tabText(form->PageControl()->currentIndex());
         form->reject();
     });
-    QVERIFY(!ShowConfigDialog(nullptr, *m_config, page, fakePickers(false)));
+    QVERIFY(!ShowConfigDialog(nullptr, *m_config, page));
     QCOMPARE(shown, caption);
 }
 
@@ -692,6 +678,7 @@ void TestConfigForm::cancelKeepsEverything()
 {
     QFETCH(QString, how);
     const QStringList before = snapshot(*m_config);
+    answerPickers(true);
     whenShown([how](TConfigForm *form) {
         // Change every page.
         child<QCheckBox>(form, "RunOnStartupCheckBox")->toggle();
@@ -711,7 +698,7 @@ void TestConfigForm::cancelKeepsEverything()
         else
             form->close();
     });
-    QVERIFY(!ShowConfigDialog(nullptr, *m_config, 0, fakePickers(true)));
+    QVERIFY(!ShowConfigDialog(nullptr, *m_config, 0));
     QCOMPARE(snapshot(*m_config), before);
 }
 
@@ -723,7 +710,7 @@ void TestConfigForm::okStoresAndReportsIt()
         child<QLineEdit>(form, "AligmentSpaceLabeledEdit")->setText("0");
         QTest::keyClick(child<QLineEdit>(form, "InsDateEdit"), Qt::Key_Return); // default button
     });
-    QVERIFY(ShowConfigDialog(nullptr, *m_config, 2, fakePickers(false)));
+    QVERIFY(ShowConfigDialog(nullptr, *m_config, 2));
     QCOMPARE(m_config->MinOnClose, false);
     QCOMPARE(m_config->HotKeyModifiers, 9);
     QCOMPARE(m_config->AligmentSpace, 0);
@@ -735,6 +722,7 @@ void TestConfigForm::emptyMarginKeepsTheDialogOpen()
     bool stayedOpen = false;
     int pageShown = -1;
     bool marginFocused = false;
+    dialogseam::setNextPick(QColor(Qt::blue));
     whenShown([&](TConfigForm *form) {
         child<QCheckBox>(form, "RunOnStartupCheckBox")->toggle();
         tick(child<QListWidget>(form, "HotKeyModCheckListBox"), {"Win"});
@@ -749,7 +737,7 @@ void TestConfigForm::emptyMarginKeepsTheDialogOpen()
         marginFocused = form->focusWidget() == margin;
         form->CancelButton()->click();
     });
-    QVERIFY(!ShowConfigDialog(nullptr, *m_config, 0, fakePickers(true)));
+    QVERIFY(!ShowConfigDialog(nullptr, *m_config, 0));
     QVERIFY(stayedOpen);
     QCOMPARE(pageShown, int(TConfigForm::DesktopPage));
     QVERIFY(marginFocused);
@@ -764,9 +752,9 @@ void TestConfigForm::answeredAhead()
     m_config->HotKeyModifiers = 18;
     const QStringList before = snapshot(*m_config);
     dialogseam::setNextAnswer(ModalResult::Cancel);
-    QVERIFY(!ShowConfigDialog(nullptr, *m_config, 0, fakePickers(true)));
+    QVERIFY(!ShowConfigDialog(nullptr, *m_config, 0));
     dialogseam::setNextAnswer(ModalResult::Ok);
-    QVERIFY(ShowConfigDialog(nullptr, *m_config, 0, fakePickers(true)));
+    QVERIFY(ShowConfigDialog(nullptr, *m_config, 0));
     QCOMPARE(dialogseam::shown(), (QStringList{"设置", "设置"}));
     // OK as loaded stores what was shown: only the meaningless modifier bit is gone.
     m_config->HotKeyModifiers = 18;

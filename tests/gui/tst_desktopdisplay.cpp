@@ -184,19 +184,11 @@ void TestDesktopDisplay::settingsAreSentAtOnce()
 {
     // With the display off, too.
     m_config->OnDesktop = false;
+    m_config->DesktopFont.Color = 255;
     m_display->StartUp();
     m_hook.log.clear();
-    TConfigPickers pickers;
-    pickers.chooseFont = [](QWidget *, TFontSpec &font) {
-        font.Name = QStringLiteral("黑体");
-        font.Color = 255;
-        return true;
-    };
-    pickers.chooseColor = [](QWidget *, int &color) {
-        color = 0x0000FF;
-        return true;
-    };
-    m_display->SetPickers(pickers);
+    dialogseam::setNextPick(QFont(QStringLiteral("黑体")));
+    dialogseam::setNextPick(QColor(Qt::red));
     m_display->DesktoFontAction()->trigger();
     m_display->SeperatorColorAction()->trigger();
     m_display->ShowWallPaperAction()->trigger();
@@ -216,11 +208,7 @@ void TestDesktopDisplay::settingsAreSentAtOnce()
 
     // A cancelled picker changes nothing.
     m_hook.log.clear();
-    pickers.chooseFont = [](QWidget *, TFontSpec &font) {
-        font.Name = QStringLiteral("x");
-        return false;
-    };
-    m_display->SetPickers(pickers);
+    dialogseam::setNextPick(QVariant());
     m_display->DesktoFontAction()->trigger();
     QCOMPARE(m_config->DesktopFont.Name, QStringLiteral("黑体"));
     QVERIFY(m_hook.log.isEmpty());

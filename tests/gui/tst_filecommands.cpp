@@ -39,7 +39,7 @@ void TestFileCommands::saveAsWritesUtf16WithCrLf()
     OnePageHost host;
     TFileCommands files(host, m_shell, {});
     const QString path = homeDir() + QStringLiteral("out.txt");
-    files.setPickers({{}, {}, [&](QWidget *) { return path; }});
+    dialogseam::setNextPick(path);
     host.editor.setPlainText(QStringLiteral("a\n页"));
     host.editor.document()->setModified(false);
     files.SaveToFileAction()->trigger();
@@ -48,7 +48,7 @@ void TestFileCommands::saveAsWritesUtf16WithCrLf()
     QVERIFY(!host.editor.document()->isModified()); // the page itself is unchanged
     // Cancel in the picker: nothing written.
     QFile::remove(path);
-    files.setPickers({{}, {}, [](QWidget *) { return QString(); }});
+    dialogseam::setNextPick(QVariant());
     files.SaveToFileAction()->trigger();
     QVERIFY(!QFile::exists(path));
 }
@@ -58,7 +58,7 @@ void TestFileCommands::openHandsTheFileToTheWindow()
     OnePageHost host;
     QStringList opened;
     TFileCommands files(host, m_shell, {{}, [&](const QString &p) { opened << p; }});
-    files.setPickers({{}, [](QWidget *) { return QStringLiteral("/tmp/x.txt"); }, {}});
+    dialogseam::setNextPick(QStringLiteral("/tmp/x.txt"));
     files.LoadFromFileAction()->trigger();
     QCOMPARE(opened, QStringList{QStringLiteral("/tmp/x.txt")});
     QCOMPARE(files.LoadFromFileAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -75,10 +75,7 @@ void TestFileCommands::backupSavesFirstThenCopiesAndShowsTheFolder()
     };
     TFileCommands files(host, m_shell, {saveNotesState, {}});
     const QString folder = homeDir() + QStringLiteral("backup");
-    files.setPickers(
-            {[&](QWidget *) { return QStringLiteral("  ") + folder + QStringLiteral(" "); },
-             {},
-             {}});
+    dialogseam::setNextPick(QStringLiteral("  ") + folder + QStringLiteral(" "));
     m_shell.calls.clear();
     files.BackUpAction()->trigger();
     QCOMPARE(readFile(folder + QStringLiteral("/Data/page.txt")), QByteArray("typed"));

@@ -55,14 +55,6 @@ void whenShown(const std::function<void(QWidget *)> &act)
     });
 }
 
-TConfigPickers noPickers()
-{
-    TConfigPickers p;
-    p.chooseFont = [](QWidget *, TFontSpec &) { return false; };
-    p.chooseColor = [](QWidget *, int &) { return false; };
-    return p;
-}
-
 } // namespace
 
 class TestOptionsCommands : public QObject
@@ -127,7 +119,6 @@ void TestOptionsCommands::makeConfig(const QString &fileName)
     m_config = std::make_unique<TAppConfigMgr>(fileName);
     m_config->setSaveOnDestroy(false);
     m_commands = std::make_unique<TOptionsCommands>(m_host, *m_config, m_shell);
-    m_commands->SetPickers(noPickers());
 }
 
 void TestOptionsCommands::wireHotKey()

@@ -4,14 +4,12 @@
 #include "gui/dialogs/InputMemoFrm.h"
 #include "gui/dialogs/MsgBox.h"
 #include "gui/shell/DialogSeam.h"
-#include "gui/shell/StoredLook.h"
+#include "gui/shell/Pickers.h"
 #include "gui/widgets/HotKeyEdit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QDateEdit>
-#include <QFontDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -115,32 +113,6 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption, c
 
 } // namespace
 
-// ---------------------------------------------------------------- pickers
-
-TConfigPickers TConfigPickers::platform()
-{
-    TConfigPickers pickers;
-    pickers.chooseFont = [](QWidget *parent, TFontSpec &font) {
-        bool ok = false;
-        const QFont chosen =
-                QFontDialog::getFont(&ok, look::fontOfStored(font), parent, QStringLiteral("字体"));
-        if (!ok)
-            return false;
-        look::storeFont(chosen, font);
-        return true;
-    };
-    pickers.chooseColor = [](QWidget *parent, int &color) {
-        const QPalette palette = parent ? parent->palette() : QPalette();
-        const QColor chosen = QColorDialog::getColor(look::colorOfStored(color, palette), parent,
-                                                     QStringLiteral("颜色"));
-        if (!chosen.isValid())
-            return false;
-        color = look::storedOfColor(chosen);
-        return true;
-    };
-    return pickers;
-}
-
 // ---------------------------------------------------------------- radio group
 
 TRadioGroup::TRadioGroup(const QString &caption, const QStringList &items, int columns,
@@ -186,10 +158,9 @@ int TRadioGroup::Count() const
 
 // ---------------------------------------------------------------- the dialog
 
-TConfigForm::TConfigForm(QWidget *owner, TConfigPickers pickers)
+TConfigForm::TConfigForm(QWidget *owner)
     : TBaseForm(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
-    , m_pickers(std::move(pickers))
     , m_pages(new QTabWidget(this))
     , m_okButton(new QPushButton(QStringLiteral("确定"), this))
     , m_cancelButton(new QPushButton(QStringLiteral("取消"), this))
@@ -502,21 +473,20 @@ void TConfigForm::deleteCustomTemplate()
 void TConfigForm::chooseDesktopFont()
 {
     TFontSpec font = m_desktopFont;
-    if (m_pickers.chooseFont && m_pickers.chooseFont(this, font))
+    if (pickers::storedFont(this, font))
         m_desktopFont = font;
 }
 
 void TConfigForm::chooseSeperatorColor()
 {
     int color = m_seperatorColor;
-    if (m_pickers.chooseColor && m_pickers.chooseColor(this, color))
+    if (pickers::storedColor(this, color))
         m_seperatorColor = color;
 }
 
-bool ShowConfigDialog(QWidget *owner, TAppConfigMgr &config, int page,
-                      const TConfigPickers &pickers)
+bool ShowConfigDialog(QWidget *owner, TAppConfigMgr &config, int page)
 {
-    TConfigForm form(owner, pickers);
+    TConfigForm form(owner);
     form.SelectPage(page);
     form.LoadSettings(config);
     bool accepted;

@@ -5,8 +5,6 @@
 
 #include <QGroupBox>
 
-#include <functional>
-
 class QButtonGroup;
 class QCheckBox;
 class QDateEdit;
@@ -20,17 +18,6 @@ class QTimeEdit;
 namespace notavo {
 
 class THotKeyEdit;
-
-// The pickers the options dialog opens from its font and colour buttons. Each gets the
-// value to start from and changes it only when the user confirms (returning true). The
-// defaults are the desktop's font and colour dialogs; tests put in their own.
-struct TConfigPickers
-{
-    std::function<bool(QWidget *parent, TFontSpec &font)> chooseFont;
-    std::function<bool(QWidget *parent, int &color)> chooseColor;
-
-    static TConfigPickers platform();
-};
 
 // A group of radio buttons laid out in columns, of which at most one is chosen.
 class TRadioGroup : public QGroupBox
@@ -58,8 +45,7 @@ class TConfigForm : public TBaseForm
     Q_OBJECT
 
 public:
-    explicit TConfigForm(QWidget *owner = nullptr,
-                         TConfigPickers pickers = TConfigPickers::platform());
+    explicit TConfigForm(QWidget *owner = nullptr);
     ~TConfigForm() override;
 
     enum Page { GeneralPage, HotKeyPage, InsertTextPage, AlarmPage, DesktopPage, PageCount };
@@ -101,7 +87,6 @@ private:
     void chooseDesktopFont();
     void chooseSeperatorColor();
 
-    TConfigPickers m_pickers;
     TFontSpec m_desktopFont;
     int m_seperatorColor = 0;
 
@@ -132,7 +117,6 @@ private:
 // Opens the options dialog over owner on the page with the index, filled from the
 // settings. On OK the settings take the dialog's values and the result is true; Cancel,
 // Esc and the close box change nothing.
-bool ShowConfigDialog(QWidget *owner, TAppConfigMgr &config, int page,
-                      const TConfigPickers &pickers = TConfigPickers::platform());
+bool ShowConfigDialog(QWidget *owner, TAppConfigMgr &config, int page);
 
 } // namespace notavo

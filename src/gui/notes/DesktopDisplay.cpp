@@ -6,6 +6,7 @@
 #include "gui/notes/NotesHost.h"
 #include "gui/shell/Command.h"
 #include "gui/shell/DialogSeam.h"
+#include "gui/shell/Pickers.h"
 #include "gui/shell/SessionEnd.h"
 #include "gui/widgets/ClipboardPaste.h"
 #include "gui/widgets/CrLfText.h"
@@ -253,7 +254,7 @@ void TDesktopDisplay::switchDisplay(bool wanted)
 void TDesktopDisplay::chooseFont()
 {
     TFontSpec font = m_config.DesktopFont;
-    if (!m_pickers.chooseFont || !m_pickers.chooseFont(m_host.OwnerWindow(), font))
+    if (!pickers::storedFont(m_host.OwnerWindow(), font))
         return;
     m_config.DesktopFont = font;
     UpdateDeskFont();
@@ -262,7 +263,7 @@ void TDesktopDisplay::chooseFont()
 void TDesktopDisplay::chooseSeparatorColor()
 {
     int color = m_config.SeperatorColor;
-    if (!m_pickers.chooseColor || !m_pickers.chooseColor(m_host.OwnerWindow(), color))
+    if (!pickers::storedColor(m_host.OwnerWindow(), color))
         return;
     m_config.SeperatorColor = color;
     UpdateDeskColor();

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "gui/dialogs/ConfigFrm.h"
-
 #include <QObject>
 #include <QStringList>
 
@@ -47,8 +45,6 @@ public:
     QList<QAction *> Actions() const;
     // Fills the Desktop menu.
     void FillMenu(QMenu *menu);
-    // The font and colour pickers (tests put in their own).
-    void SetPickers(const TConfigPickers &pickers) { m_pickers = pickers; }
 
     // The lines shown for a page: those after the first line that is exactly "^", or all.
     static QStringList ShownLines(const QStringList &pageLines);
@@ -89,7 +85,6 @@ private:
     INotesHost &m_host;
     TAppConfigMgr &m_config;
     IDeskHook &m_hook;
-    TConfigPickers m_pickers = TConfigPickers::platform();
     QAction *m_onDesktop = nullptr;
     QAction *m_wallPaper = nullptr;
     QAction *m_font = nullptr;

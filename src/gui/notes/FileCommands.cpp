@@ -8,6 +8,7 @@
 #include "gui/dialogs/MsgBox.h"
 #include "gui/notes/NotesHost.h"
 #include "gui/shell/Command.h"
+#include "gui/shell/Pickers.h"
 #include "gui/widgets/PadMemo.h"
 #include "platform/Shell.h"
 
@@ -15,7 +16,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QProgressDialog>
 #include <QThread>
 
@@ -27,28 +27,6 @@ namespace notavo {
 namespace {
 const QString kFilter = QStringLiteral("Text Files(*.txt);;All Files(*.*)");
 } // namespace
-
-TFileCommands::Pickers TFileCommands::desktopPickers()
-{
-    Pickers p;
-    p.backupFolder = [](QWidget *owner) {
-        return QFileDialog::getExistingDirectory(owner,
-                                                 QStringLiteral("请选择备份文件存放文件夹："));
-    };
-    p.openFile = [](QWidget *owner) {
-        return QFileDialog::getOpenFileName(owner, QStringLiteral("打开"), QString(), kFilter,
-                                            nullptr, QFileDialog::ReadOnly);
-    };
-    p.saveFile = [](QWidget *owner) {
-        QFileDialog dialog(owner, QStringLiteral("另存为"), QString(), kFilter);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QStringLiteral("txt"));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return QString();
-        return dialog.selectedFiles().first();
-    };
-    return p;
-}
 
 TFileCommands::TFileCommands(INotesHost &host, IShell &shell, Hooks hooks, QObject *parent)
     : QObject(parent)
@@ -65,7 +43,9 @@ TFileCommands::TFileCommands(INotesHost &host, IShell &shell, Hooks hooks, QObje
                   QKeySequence(Qt::CTRL | Qt::Key_O));
     m_save = make("SaveToFileAction", QStringLiteral("另存为(&A)..."), QKeySequence());
     connect(m_backUp, &QAction::triggered, this, [this] {
-        const QString folder = m_pickers.backupFolder(m_host.OwnerWindow()).trimmed();
+        const QString folder =
+                pickers::folder(m_host.OwnerWindow(), QStringLiteral("请选择备份文件存放文件夹："))
+                        .trimmed();
         if (!folder.isEmpty())
             BackUpTo(folder);
     });
@@ -130,7 +110,7 @@ void TFileCommands::LoadFromFile()
 {
     if (!m_host.ActiveEditor())
         return;
-    const QString path = m_pickers.openFile(m_host.OwnerWindow());
+    const QString path = pickers::openFile(m_host.OwnerWindow(), QStringLiteral("打开"), kFilter);
     if (!path.isEmpty() && m_hooks.openFileAsPage)
         m_hooks.openFileAsPage(path);
 }
@@ -140,7 +120,8 @@ void TFileCommands::SaveToFile()
     TPadMemo *editor = m_host.ActiveEditor();
     if (!editor)
         return;
-    const QString path = m_pickers.saveFile(m_host.OwnerWindow());
+    const QString path = pickers::saveFile(m_host.OwnerWindow(), QStringLiteral("另存为"),
+                                           QString(), kFilter, QStringLiteral("txt"));
     if (path.isEmpty())
         return;
     try {

@@ -27,14 +27,6 @@ public:
         std::function<void(const QString &)> openFileAsPage; // a file becomes a new page
         std::function<void()> saveMessengerState;            // chat log written (messenger)
     };
-    // The pickers; tests replace them. An empty result means Cancel.
-    struct Pickers
-    {
-        std::function<QString(QWidget *owner)> backupFolder;
-        std::function<QString(QWidget *owner)> openFile;
-        std::function<QString(QWidget *owner)> saveFile;
-    };
-    static Pickers desktopPickers();
 
     TFileCommands(INotesHost &host, IShell &shell, Hooks hooks, QObject *parent = nullptr);
 
@@ -42,7 +34,6 @@ public:
     QAction *LoadFromFileAction() const { return m_load; }
     QAction *SaveToFileAction() const { return m_save; }
     QList<QAction *> Actions() const { return {m_load, m_save, m_backUp}; }
-    void setPickers(Pickers pickers) { m_pickers = std::move(pickers); }
 
     // Backs up into folder (the picker's answer): a progress dialog with Cancel while the
     // files are copied off the window's thread; the files that failed are named at the end.
@@ -55,7 +46,6 @@ private:
     INotesHost &m_host;
     IShell &m_shell;
     Hooks m_hooks;
-    Pickers m_pickers = desktopPickers();
     QAction *m_backUp = nullptr;
     QAction *m_load = nullptr;
     QAction *m_save = nullptr;

@@ -20,6 +20,7 @@
 #include "gui/notes/ReminderCommands.h"
 #include "gui/shell/Command.h"
 #include "gui/shell/GuiFonts.h"
+#include "gui/shell/Pickers.h"
 #include "gui/shell/SessionEnd.h"
 #include "gui/shell/StoredLook.h"
 #include "gui/shell/SysHotKey.h"
@@ -34,13 +35,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QColorDialog>
 #include <QDateTime>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QFontDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -806,12 +805,11 @@ void TMainForm::applyEditorLook()
 
 void TMainForm::chooseFont()
 {
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, m_memoPanel->font(), this);
-    if (!ok)
+    const std::optional<QFont> chosen = pickers::font(this, m_memoPanel->font());
+    if (!chosen)
         return;
-    look::storeFont(chosen, m_config.Font);
-    m_memoPanel->setFont(chosen);
+    look::storeFont(*chosen, m_config.Font);
+    m_memoPanel->setFont(*chosen);
     for (int i = 0; i < PageCount(); ++i)
         if (TPadMemo *editor = createdEditorAt(i))
             editor->UpdateMargins();
@@ -819,11 +817,11 @@ void TMainForm::chooseFont()
 
 void TMainForm::chooseBackground()
 {
-    const QColor chosen =
-            QColorDialog::getColor(m_memoPanel->palette().color(QPalette::Base), this);
-    if (!chosen.isValid())
+    const std::optional<QColor> chosen =
+            pickers::color(this, m_memoPanel->palette().color(QPalette::Base));
+    if (!chosen)
         return;
-    m_config.BgColor = look::storedOfColor(chosen);
+    m_config.BgColor = look::storedOfColor(*chosen);
     applyEditorLook();
 }
 

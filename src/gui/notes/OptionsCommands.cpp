@@ -3,6 +3,7 @@
 #include "core/AppConfigMgr.h"
 #include "core/Errors.h"
 #include "gui/dialogs/AboutFrm.h"
+#include "gui/dialogs/ConfigFrm.h"
 #include "gui/dialogs/ShortcutsFrm.h"
 #include "gui/notes/NotesHost.h"
 #include "gui/shell/Command.h"
@@ -80,7 +81,7 @@ void TOptionsCommands::config()
 {
     const HotKeyPause pause(m_hotKey);
     QWidget *owner = m_host.OwnerWindow();
-    if (!ShowConfigDialog(owner, m_config, TConfigForm::GeneralPage, m_pickers))
+    if (!ShowConfigDialog(owner, m_config, TConfigForm::GeneralPage))
         return;
     try {
         m_config.Save();
@@ -93,18 +94,18 @@ void TOptionsCommands::config()
 
 void TOptionsCommands::insertConfig()
 {
-    ShowConfigDialog(m_host.OwnerWindow(), m_config, TConfigForm::InsertTextPage, m_pickers);
+    ShowConfigDialog(m_host.OwnerWindow(), m_config, TConfigForm::InsertTextPage);
 }
 
 void TOptionsCommands::alarmConfig()
 {
-    if (ShowConfigDialog(m_host.OwnerWindow(), m_config, TConfigForm::AlarmPage, m_pickers))
+    if (ShowConfigDialog(m_host.OwnerWindow(), m_config, TConfigForm::AlarmPage))
         Q_EMIT alarmSettingsChanged();
 }
 
 void TOptionsCommands::desktopConfig()
 {
-    if (ShowConfigDialog(m_host.OwnerWindow(), m_config, TConfigForm::DesktopPage, m_pickers))
+    if (ShowConfigDialog(m_host.OwnerWindow(), m_config, TConfigForm::DesktopPage))
         Q_EMIT desktopSettingsChanged();
 }
 

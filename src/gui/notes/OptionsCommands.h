@@ -1,7 +1,5 @@
 #pragma once
 
-#include "gui/dialogs/ConfigFrm.h"
-
 #include <QKeySequence>
 #include <QList>
 #include <QObject>
@@ -49,8 +47,6 @@ public:
 
     // The window's hotkey component, switched off while the options dialog is open.
     void SetHotKey(TSysHotKey *hotKey) { m_hotKey = hotKey; }
-    // The font and colour pickers of the options dialog (tests put in their own).
-    void SetPickers(const TConfigPickers &pickers) { m_pickers = pickers; }
 
 Q_SIGNALS:
     // The options were confirmed from the Tools menu and written: the window applies the
@@ -81,7 +77,6 @@ private:
     TAppConfigMgr &m_config;
     IShell &m_shell;
     QPointer<TSysHotKey> m_hotKey;
-    TConfigPickers m_pickers = TConfigPickers::platform();
 };
 
 } // namespace notavo

@@ -9,6 +9,9 @@ struct State
 {
     bool active = false;
     QList<Answer> queue;
+    bool picksActive = false;
+    QList<QVariant> picks;
+    QStringList picked;
     QStringList shown;
     QStringList unexpected;
 };
@@ -55,7 +58,31 @@ QStringList unexpected()
 
 int pending()
 {
-    return static_cast<int>(state().queue.size());
+    return static_cast<int>(state().queue.size() + state().picks.size());
+}
+
+void setNextPick(const QVariant &value)
+{
+    state().picksActive = true;
+    state().picks.append(value);
+}
+
+std::optional<QVariant> takePick(const QString &title)
+{
+    State &s = state();
+    if (!s.picksActive)
+        return std::nullopt;
+    s.picked.append(title);
+    if (s.picks.isEmpty()) {
+        s.unexpected.append(title);
+        return QVariant(); // cancelled
+    }
+    return s.picks.takeFirst();
+}
+
+QStringList picked()
+{
+    return state().picked;
 }
 
 void reset()

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <optional>
 
@@ -31,6 +32,17 @@ QStringList shown();
 // Dialogs that came with no answer queued.
 QStringList unexpected();
 int pending();
+// The pickers (file, folder, font, colour) are answered the same way, from a queue of their
+// own, so that a test can pick a file inside a dialog it clicks through. A picked value is a
+// QString or QStringList of paths, a QFont or a QColor; an invalid value cancels the picker.
+void setNextPick(const QVariant &value);
+// Called by each picker before it shows: the value to use instead of showing, with the
+// picker's title recorded; nullopt while no pick was ever queued. A picker that finds the
+// queue empty is recorded as unexpected and cancelled.
+std::optional<QVariant> takePick(const QString &title);
+// The titles of the pickers answered since the last reset, in order.
+QStringList picked();
+
 // Switches the seam off and forgets everything.
 void reset();
 

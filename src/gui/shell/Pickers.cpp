@@ -1,11 +1,13 @@
 #include "gui/shell/Pickers.h"
 
 #include "gui/shell/DialogSeam.h"
+#include "gui/shell/StoredLook.h"
 
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QWidget>
 
 namespace notavo::pickers {
 
@@ -15,10 +17,7 @@ namespace {
 // value, which is invalid when the test cancelled.
 std::optional<QVariant> answered(const QString &title)
 {
-    const std::optional<dialogseam::Answer> answer = dialogseam::take(title);
-    if (!answer)
-        return std::nullopt;
-    return answer->value;
+    return dialogseam::takePick(title);
 }
 
 } // namespace
@@ -63,7 +62,7 @@ QString folder(QWidget *owner, const QString &title, const QString &start)
 
 std::optional<QFont> font(QWidget *owner, const QFont &initial, const QString &title)
 {
-    if (const auto value = answered(title.isEmpty() ? QStringLiteral("字体") : title)) {
+    if (const auto value = answered(title)) {
         if (!value->isValid())
             return std::nullopt;
         return value->value<QFont>();
@@ -77,7 +76,7 @@ std::optional<QFont> font(QWidget *owner, const QFont &initial, const QString &t
 
 std::optional<QColor> color(QWidget *owner, const QColor &initial, const QString &title)
 {
-    if (const auto value = answered(title.isEmpty() ? QStringLiteral("颜色") : title)) {
+    if (const auto value = answered(title)) {
         const QColor picked = value->value<QColor>();
         if (!picked.isValid())
             return std::nullopt;
@@ -87,6 +86,27 @@ std::optional<QColor> color(QWidget *owner, const QColor &initial, const QString
     if (!chosen.isValid())
         return std::nullopt;
     return chosen;
+}
+
+bool storedFont(QWidget *owner, TFontSpec &font)
+{
+    const std::optional<QFont> chosen =
+            pickers::font(owner, look::fontOfStored(font), QStringLiteral("字体"));
+    if (!chosen)
+        return false;
+    look::storeFont(*chosen, font);
+    return true;
+}
+
+bool storedColor(QWidget *owner, int &color)
+{
+    const QPalette palette = owner ? owner->palette() : QPalette();
+    const std::optional<QColor> chosen =
+            pickers::color(owner, look::colorOfStored(color, palette), QStringLiteral("颜色"));
+    if (!chosen)
+        return false;
+    color = look::storedOfColor(*chosen);
+    return true;
 }
 
 } // namespace notavo::pickers

@@ -11,6 +11,8 @@ class QWidget;
 
 namespace notavo {
 
+struct TFontSpec;
+
 // The file, folder, font and colour pickers of both windows. Tests answer them ahead through
 // the dialog seam (dialogseam::setNextPick), as a person would pick; each picker records its
 // title there. Every result that is empty (or nullopt) means the user cancelled.
@@ -29,6 +31,12 @@ QString folder(QWidget *owner, const QString &title, const QString &start = QStr
 std::optional<QFont> font(QWidget *owner, const QFont &initial, const QString &title = QString());
 std::optional<QColor> color(QWidget *owner, const QColor &initial,
                             const QString &title = QString());
+
+// A font or colour as the settings store them, changed in place when the user picks one
+// (true then): face, size and style of a TFontSpec (its colour and character set stay), or a
+// colour 0x00BBGGRR.
+bool storedFont(QWidget *owner, TFontSpec &font);
+bool storedColor(QWidget *owner, int &color);
 
 } // namespace pickers
 } // namespace notavo
