@@ -18,6 +18,7 @@ check expr 'QtWidgets|QtGui|QWidget|QApplication|QtNetwork|xcb|alsa|QtDBus|core/
 check net 'QtWidgets|QWidget|QApplication|gui/|platform/linux' 'net has no widgets'
 check rendezvous 'QtWidgets|QtGui|QWidget|QApplication|gui/|platform/' 'the server needs no desktop'
 check gui 'platform/linux|xcb|alsa/|QtDBus' 'gui sees platform interfaces only'
+check gui 'net/UdpDatagramSocket' 'the program wires the messenger socket in'
 for folder in shell widgets dialogs; do
     check gui/$folder 'gui/notes/|gui/messenger/' 'reusable parts know neither window'
 done

@@ -1,14 +1,15 @@
 // The notes program: program-wide objects, the concrete backends, and the notes window.
+#include "app/DesktopMessenger.h"
 #include "core/AppConfigMgr.h"
 #include "core/DataManager.h"
 #include "core/Errors.h"
 #include "core/PubUtils.h"
 #include "gui/dialogs/MsgBox.h"
-#include "gui/messenger/MessagerFrm.h"
 #include "gui/notes/MainFrm.h"
 #include "gui/shell/Application.h"
 #include "gui/shell/SessionEnd.h"
 #include "gui/widgets/PadMemo.h"
+#include "net/MessengerSession.h"
 #include "platform/PlatformServices.h"
 #include "platform/linux/AlsaTonePlayer.h"
 #include "platform/linux/DeskHookLoader.h"
@@ -84,10 +85,8 @@ int main(int argc, char **argv)
     {
         TMainForm mainForm(*pageStore, *appConfig,
                            PlatformServices{shell, globalHotKeys, tones, shutdown, deskHook},
-                           Clock::system(), [&shell, &messengerHotKeys] {
-                               return TMessagerForm::CreateForDesktop(shell, messengerHotKeys,
-                                                                      false);
-                           });
+                           Clock::system(),
+                           TMessengerWiring{&makeDesktopMessengerSession, &messengerHotKeys});
         QObject::connect(&instance, &ISingleInstance::activateRequested, &mainForm,
                          &TMainForm::ActivateWindow);
         // exit(), not quit(): quit() first asks every window to close, and the notes window

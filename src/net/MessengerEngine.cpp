@@ -1,5 +1,6 @@
 #include "net/MessengerEngine.h"
 
+#include "core/AttachmentItem.h"
 #include "core/Clock.h"
 #include "core/TextCodec.h"
 #include "net/DatagramSocket.h"
@@ -47,14 +48,6 @@ QString TMessengerEngine::EveryoneLabel()
 QString TMessengerEngine::RegistrationRefusedText()
 {
     return QStringLiteral("网卡重复！");
-}
-
-QString TMessengerEngine::BareName(const QString &item)
-{
-    QString path = item.mid(item.indexOf(QLatin1Char('=')) + 1);
-    if (path.endsWith(QLatin1Char('/')) && path.size() > 1)
-        path.chop(1);
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 TMessengerEngine::TMessengerEngine(std::unique_ptr<IDatagramSocket> socket,
@@ -252,7 +245,7 @@ TConversationResult TMessengerEngine::SendConversation(const QList<int> &rows, c
         QStringList bare;
         bare.reserve(attachments.size());
         for (const QString &item : attachments)
-            bare.append(BareName(item));
+            bare.append(parseAttachmentItem(item).name);
         names = QStringLiteral("  ") + bare.join(QLatin1Char('|')) + QStringLiteral("\r\n");
         offer = datagram::fitListText(attachments);
     }

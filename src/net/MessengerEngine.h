@@ -47,8 +47,6 @@ public:
 
     static QString EveryoneLabel();           // "大家"
     static QString RegistrationRefusedText(); // "网卡重复！"
-    // The file or folder name of an attachment item ("File=" or "Dir=" and a path).
-    static QString BareName(const QString &item);
 
     TMessengerEngine(std::unique_ptr<IDatagramSocket> socket,
                      std::unique_ptr<INetworkIdentity> identity, const Clock &clock,

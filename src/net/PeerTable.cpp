@@ -168,6 +168,22 @@ int TPeerTable::FindRowByMac(const QString &mac) const
     return -1;
 }
 
+int TPeerTable::FindRowByName(const QString &text, NameMatch match) const
+{
+    if (match == NameMatch::ContainedIgnoringCase && text.isEmpty())
+        return -1;
+    for (int i = 0; i < Count(); ++i) {
+        const QString &name = m_rows.at(i).Name;
+        const bool found = match == NameMatch::Exact ? name == text
+                           : match == NameMatch::IgnoringCase
+                                   ? name.compare(text, Qt::CaseInsensitive) == 0
+                                   : name.contains(text, Qt::CaseInsensitive);
+        if (found)
+            return i;
+    }
+    return -1;
+}
+
 int TPeerTable::AddPeerRow(const QString &name, const QString &address, const QString &mac,
                            const QString &type)
 {

@@ -49,6 +49,14 @@ public:
     // none.
     int FindRowByAddress(const QString &address) const;
     int FindRowByMac(const QString &mac) const;
+    // How a name is looked for among the rows.
+    enum class NameMatch {
+        Exact,                // the same code units
+        IgnoringCase,         // the same ignoring case
+        ContainedIgnoringCase // the text occurs in the name, ignoring case; empty text: none
+    };
+    // The first row whose name matches the text; -1 if none.
+    int FindRowByName(const QString &text, NameMatch match) const;
     // Adds an unchecked row; returns where it went.
     int AddPeerRow(const QString &name, const QString &address, const QString &mac,
                    const QString &type);

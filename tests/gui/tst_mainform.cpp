@@ -10,6 +10,7 @@
 #include "gui/widgets/LayerList.h"
 #include "gui/widgets/PadMemo.h"
 #include "gui/widgets/PadTabSet.h"
+#include "net/MessengerSession.h"
 #include "net/NetworkIdentity.h"
 #include "net/fake/FakeDatagramSocket.h"
 #include "platform/fake/FakePlatform.h"
@@ -933,17 +934,14 @@ void TestMainForm::messengerStartsShowsAndStops()
     QFETCH(bool, settingsStuck);
     cleanup();
     FakeGlobalHotKeys messengerKeys;
-    auto factory = [&] {
-        TMessagerParts parts;
+    auto makeSession = [&] {
+        TMessengerSessionParts parts;
         auto socket = std::make_unique<TFakeDatagramSocket>();
         socket->FailOpen = portTaken;
         parts.socket = std::move(socket);
         parts.identity = std::make_unique<TFixedNetworkIdentity>(QStringLiteral("0A0000000001"),
                                                                  QStringLiteral("127.0.0.1"));
-        parts.shell = &m_shell;
-        parts.hotKeys = &messengerKeys;
-        parts.reportStartupErrors = false;
-        return new TMessagerForm(std::move(parts));
+        return std::make_unique<TMessengerSession>(std::move(parts));
     };
     m_store = std::make_unique<TDataManager>(dataDir());
     m_config = std::make_unique<TAppConfigMgr>(homeDir() + QStringLiteral("Config.ini"));
@@ -951,20 +949,21 @@ void TestMainForm::messengerStartsShowsAndStops()
     m_config->HideOnStart = true;
     if (portTaken)
         dialogseam::setNextAnswer(ModalResult::Ok);
-    m_form = std::make_unique<TMainForm>(*m_store, *m_config, m_platform.services(),
-                                         Clock::system(), factory);
+    m_form =
+            std::make_unique<TMainForm>(*m_store, *m_config, m_platform.services(), Clock::system(),
+                                        TMessengerWiring{makeSession, &messengerKeys});
     QCOMPARE(form().action(QStringLiteral("MessagerAction"))->isChecked(), !portTaken);
     QVERIFY(form().action(QStringLiteral("HideOnStartAction"))->isChecked());
     if (portTaken) {
         // The notes go on without the messenger, and say why.
         QCOMPARE(dialogseam::shown().size(), 1);
         QVERIFY(dialogseam::shown().first().startsWith(QStringLiteral("信使启用失败！原因是：")));
-        QVERIFY(!form().Messenger());
+        QVERIFY(!form().Messenger()->IsRunning());
         QVERIFY(!m_config->Messager);
         dialogseam::reset();
         return;
     }
-    TMessagerForm *messenger = form().Messenger();
+    TMessagerForm *messenger = form().Messenger()->Window();
     QVERIFY(messenger);
     QVERIFY(!messenger->isVisible()); // hidden at start
     QVERIFY(!messenger->Command(QStringLiteral("ActionExit"))->isVisible());
@@ -972,7 +971,7 @@ void TestMainForm::messengerStartsShowsAndStops()
     QVERIFY(messenger->isVisible());
     QCOMPARE(messenger->windowTitle(), QStringLiteral("Notavo-信使"));
     // Once the messenger is hidden again, what is typed in the notes window stays there.
-    messenger->Hide();
+    messenger->HideMessenger();
     form().show();
     form().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form()));
@@ -981,13 +980,13 @@ void TestMainForm::messengerStartsShowsAndStops()
         QTest::keyClick(form().windowHandle(), c);
     QTest::keyClick(form().windowHandle(), Qt::Key_Return, Qt::ControlModifier);
     QVERIFY(form().EditorAt(0)->toPlainText().startsWith(QStringLiteral("1+2 = 3")));
-    QVERIFY(messenger->MemoInfo()->toPlainText().isEmpty());
+    QVERIFY(messenger->InputBox()->toPlainText().isEmpty());
     QVERIFY(dialogseam::shown().isEmpty());
     dialogseam::reset();
     // Unticking only changes what happens at the next start.
     form().action(QStringLiteral("MessagerAction"))->trigger();
     QVERIFY(!m_config->Messager);
-    QVERIFY(form().Messenger());
+    QVERIFY(form().Messenger()->IsRunning());
     // The program's end stops it and writes its settings, or says why it could not.
     const QString settingsFile = homeDir() + QStringLiteral("MSGConfig.ini");
     if (settingsStuck) {
@@ -996,7 +995,7 @@ void TestMainForm::messengerStartsShowsAndStops()
         dialogseam::setNextAnswer(ModalResult::Ok);
     }
     form().Shutdown();
-    QVERIFY(!form().Messenger());
+    QVERIFY(!form().Messenger()->IsRunning());
     if (settingsStuck) {
         QCOMPARE(dialogseam::shown().size(), 1);
         QVERIFY(dialogseam::shown().first().startsWith(QStringLiteral("信使关闭失败！原因是：")));

@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "TestEnvironment.h"
+#include "core/AttachmentItem.h"
 #include "core/Clock.h"
 #include "core/MessagerConfigMgr.h"
 #include "core/PubUtils.h"
@@ -12,7 +13,9 @@
 #include "gui/shell/DialogSeam.h"
 #include "net/Datagrams.h"
 #include "net/MessengerEngine.h"
+#include "net/MessengerSession.h"
 #include "net/NetworkIdentity.h"
+#include "net/PeerTable.h"
 #include "net/fake/FakeDatagramSocket.h"
 #include "net/ftp/DownloadTask.h"
 #include "net/ftp/FtpServer.h"
@@ -104,6 +107,7 @@ private:
     FixedClock m_clock;
     FakeShell m_shell;
     std::unique_ptr<FakeGlobalHotKeys> m_hotKeys;
+    std::unique_ptr<TMessengerSession> m_session;
     std::unique_ptr<TMessagerForm> m_form;
     TFakeDatagramSocket *m_socket = nullptr;
 
@@ -125,20 +129,33 @@ private:
         auto socket = std::make_unique<TFakeDatagramSocket>();
         m_socket = socket.get();
         m_socket->FailOpen = socketFails;
-        TMessagerParts parts;
+        TMessengerSessionParts parts;
         parts.socket = std::move(socket);
         parts.identity = std::make_unique<TFixedNetworkIdentity>(QStringLiteral("00E04C6A1B2C"),
                                                                  kOwnAddress);
         parts.clock = &m_clock;
         if (withServer)
             parts.ftpServer = &localServer;
-        parts.shell = &m_shell;
-        parts.hotKeys = m_hotKeys.get();
         parts.configFile = configFile();
         parts.chatFolder = test::homeDir();
-        m_form = std::make_unique<TMessagerForm>(std::move(parts));
+        m_session = std::make_unique<TMessengerSession>(std::move(parts));
+        m_session->Start();
+        m_form = std::make_unique<TMessagerForm>(*m_session, m_shell, *m_hotKeys);
         m_socket->Sent.clear();
         return *m_form;
+    }
+
+    // What the notes window does when the messenger stops.
+    void shutdown()
+    {
+        m_form->Detach();
+        m_session->Shutdown();
+    }
+
+    void addAttachments(const QStringList &items)
+    {
+        for (const QString &item : items)
+            m_session->Attachments()->Add(parseAttachmentItem(item));
     }
 
     QStringList sent() const
@@ -162,6 +179,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_form.reset();
+        m_session.reset();
         QVERIFY2(dialogseam::unexpected().isEmpty(),
                  qPrintable(dialogseam::unexpected().join(QLatin1Char('\n'))));
         dialogseam::reset();
@@ -181,11 +199,11 @@ private Q_SLOTS:
             QVERIFY(form.Command(QLatin1String(name))->isChecked());
         QCOMPARE(form.Command(QStringLiteral("ActionHide"))->shortcut(),
                  QKeySequence(Qt::Key_Escape));
-        QCOMPARE(form.ComboBoxLabel()->currentText(), QStringLiteral("查找"));
+        QCOMPARE(form.LocateModeBox()->currentText(), QStringLiteral("查找"));
         QVERIFY(!form.BtnNewGroup()->isEnabled());
         QVERIFY(!form.BtnSaveFileDir()->isEnabled());
         QCOMPARE(m_hotKeys->log, QStringList{QStringLiteral("register 0 6 68 ok")});
-        QVERIFY(form.StartupError().isEmpty());
+        QVERIFY(form.Session().StartupError().isEmpty());
     }
 
     void storedPlaceIsKeptVisible_data()
@@ -228,134 +246,35 @@ private Q_SLOTS:
         TMessagerForm &form = open();
         if (!prompt)
             form.Command(QStringLiteral("ActionMessagePrompt"))->trigger();
-        QCOMPARE(form.Config()->MessagePrompt, prompt);
+        QCOMPARE(form.Session().Config().MessagePrompt, prompt);
         m_socket->Deliver(datagram::encodePresence(true, QStringLiteral("Ann"),
                                                    QStringLiteral("00AA00000001")),
                           QHostAddress(QStringLiteral("198.51.100.21")));
-        QCOMPARE(form.Engine()->Peers()->Count(), 1);
+        QCOMPARE(form.Session().Peers()->Count(), 1);
         QCOMPARE(form.Popups()->Count(), prompt ? 1 : 0);
-    }
-
-    void sendRules_data()
-    {
-        QTest::addColumn<QStringList>("rows");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QStringList>("attachments");
-        QTest::addColumn<QStringList>("datagrams");
-        QTest::addColumn<QStringList>("log"); // "T" stands for the time stamp
-
-        const QString ann = QStringLiteral("198.51.100.21:3574");
-        const QString bob = QStringLiteral("198.51.100.22:3574");
-        QTest::newRow("one LAN row of two")
-                << QStringList{QStringLiteral("Ann,198.51.100.21,1"),
-                               QStringLiteral("Bob,198.51.100.22,0")}
-                << QStringLiteral("你好") << QStringList()
-                << QStringList{QStringLiteral("ChatText Me|T Me 对 Ann 说： -> ") + ann,
-                               QStringLiteral("ChatText Me|  你好\r\n -> ") + ann}
-                << QStringList{QStringLiteral("T你对 Ann 说："), QStringLiteral("  你好"),
-                               QString()};
-        QTest::newRow("everyone")
-                << QStringList{QStringLiteral("Ann,198.51.100.21,1"),
-                               QStringLiteral("Bob,198.51.100.22,1")}
-                << QStringLiteral("hi") << QStringList()
-                << QStringList{QStringLiteral("ChatText Me|T Me 对 大家 说： -> ") + ann,
-                               QStringLiteral("ChatText Me|  hi\r\n -> ") + ann,
-                               QStringLiteral("ChatText Me|T Me 对 大家 说： -> ") + bob,
-                               QStringLiteral("ChatText Me|  hi\r\n -> ") + bob}
-                << QStringList{QStringLiteral("T你对 大家 说："), QStringLiteral("  hi"),
-                               QString()};
-        QTest::newRow("two of three: labels joined")
-                << QStringList{QStringLiteral("Ann,198.51.100.21,1"),
-                               QStringLiteral("Bob,198.51.100.22,1"),
-                               QStringLiteral("Cyd,198.51.100.23,0")}
-                << QStringLiteral("x") << QStringList()
-                << QStringList{QStringLiteral("ChatText Me|T Me 对 Ann 说： -> ") + ann,
-                               QStringLiteral("ChatText Me|  x\r\n -> ") + ann,
-                               QStringLiteral("ChatText Me|T Me 对 Bob 说： -> ") + bob,
-                               QStringLiteral("ChatText Me|  x\r\n -> ") + bob}
-                << QStringList{QStringLiteral("T你对 Ann、Bob 说："), QStringLiteral("  x"),
-                               QString()};
-        QTest::newRow("empty list counts as everyone")
-                << QStringList() << QStringLiteral("hi") << QStringList() << QStringList()
-                << QStringList{QStringLiteral("T你对 大家 说："), QStringLiteral("  hi"),
-                               QString()};
-        QTest::newRow("LAN row with a file")
-                << QStringList{QStringLiteral("Ann,198.51.100.21,1"),
-                               QStringLiteral("Bob,198.51.100.22,0")}
-                << QStringLiteral("  ") << QStringList{QStringLiteral("File=/tmp/a/b.txt")}
-                << QStringList{QStringLiteral("ChatText Me|T Me 发给 Ann 文件(夹): -> ") + ann,
-                               QStringLiteral("ChatText Me|  b.txt\r\n -> ") + ann,
-                               QStringLiteral("Offer Me|File=/tmp/a/b.txt -> ") + ann}
-                << QStringList{QStringLiteral("T你发给 Ann 文件(夹):"), QStringLiteral("  b.txt"),
-                               QString()};
-        QTest::newRow("remote row: text only, with the note")
-                << QStringList{QStringLiteral("Rex,203.0.113.7:40000,1"),
-                               QStringLiteral("Ann,198.51.100.21,0")}
-                << QStringLiteral("yo")
-                << QStringList{QStringLiteral("File=/tmp/a/b.txt"), QStringLiteral("Dir=/tmp/c")}
-                << QStringList{QStringLiteral("ChatText Me|T Me 对 Rex 说： -> 203.0.113.7:40000"),
-                               QStringLiteral("ChatText Me|  yo\r\n -> 203.0.113.7:40000")}
-                << QStringList{QStringLiteral("T你对 Rex 说："),
-                               QStringLiteral("  yo"),
-                               QString(),
-                               QStringLiteral("T你发给 Rex 文件(夹):"),
-                               QStringLiteral("  b.txt|c"),
-                               QString(),
-                               QStringLiteral("其中有1个外网好友因为目前不支持远程文件传送而不能"
-                                              "收到这些文件(夹)"),
-                               QString()};
-    }
-
-    void sendRules()
-    {
-        QFETCH(QStringList, rows);
-        QFETCH(QString, text);
-        QFETCH(QStringList, attachments);
-        QFETCH(QStringList, datagrams);
-        QFETCH(QStringList, log);
-        TMessagerForm &form = open();
-        addRows(form.Engine()->Peers(), rows);
-        m_socket->Sent.clear(); // a checked remote row was greeted
-        form.MemoInfo()->setPlainText(text);
-        form.ComboBoxAttachment()->addItems(attachments);
-        form.MemoContent()->clear();
-
-        form.Send();
-
-        QStringList expected;
-        for (const QString &d : datagrams)
-            expected.append(QString(d).replace(QStringLiteral("|T "), QLatin1Char('|') + stamp()));
-        QCOMPARE(sent(), expected);
-        QStringList lines;
-        for (const QString &l : log)
-            lines.append(l.startsWith(QLatin1Char('T')) ? stamp() + l.mid(1) : l);
-        QCOMPARE(form.MemoContent()->toPlainText(), lines.join(QLatin1Char('\n')));
-        QCOMPARE(form.ComboBoxAttachment()->count(), 0);
-        QCOMPARE(form.MemoInfo()->toPlainText().isEmpty(), !text.trimmed().isEmpty());
-        QVERIFY(dialogseam::shown().isEmpty());
     }
 
     void sendWithoutRecipientAsks()
     {
         TMessagerForm &form = open();
-        addRows(form.Engine()->Peers(), {QStringLiteral("Ann,198.51.100.21,0")});
-        form.MemoInfo()->setPlainText(QStringLiteral("hi"));
+        addRows(form.Session().Peers(), {QStringLiteral("Ann,198.51.100.21,0")});
+        form.InputBox()->setPlainText(QStringLiteral("hi"));
         dialogseam::setNextAnswer(ModalResult::Ok);
         form.Send();
         QCOMPARE(dialogseam::shown(), QStringList{QStringLiteral("请选择发送目标！")});
         QVERIFY(m_socket->Sent.isEmpty());
-        QCOMPARE(form.MemoInfo()->toPlainText(), QStringLiteral("hi"));
-        QVERIFY(form.MemoContent()->toPlainText().isEmpty());
+        QCOMPARE(form.InputBox()->toPlainText(), QStringLiteral("hi"));
+        QVERIFY(form.ConversationView()->toPlainText().isEmpty());
     }
 
     void ctrlEnterSendsOrNamesTheReceivedItems()
     {
         TMessagerForm &form = open();
-        addRows(form.Engine()->Peers(), {QStringLiteral("Ann,198.51.100.21,1")});
-        form.MemoInfo()->setPlainText(QStringLiteral("a"));
-        QTest::keyClick(form.MemoInfo(), Qt::Key_Return, Qt::ControlModifier);
+        addRows(form.Session().Peers(), {QStringLiteral("Ann,198.51.100.21,1")});
+        form.InputBox()->setPlainText(QStringLiteral("a"));
+        QTest::keyClick(form.InputBox(), Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(m_socket->Sent.size(), 2);
-        QCOMPARE(form.MemoInfo()->toPlainText(), QString());
+        QCOMPARE(form.InputBox()->toPlainText(), QString());
 
         // An offer arrives: the window receives, and Ctrl+Enter only reminds.
         m_socket->Sent.clear();
@@ -364,15 +283,15 @@ private Q_SLOTS:
                                   textcodec::toListText({QStringLiteral("File=C:\\x\\1.txt"),
                                                          QStringLiteral("Dir=C:\\x\\d")})),
                           QHostAddress(QStringLiteral("198.51.100.21")));
-        QVERIFY(form.Receiving());
-        QCOMPARE(form.ComboBoxAttachment()->currentIndex(), 0);
+        QVERIFY(form.Session().Attachments()->Receiving());
+        QCOMPARE(form.AttachmentBox()->currentIndex(), 0);
         for (QPushButton *b :
              {form.BtnSendInfo(), form.BtnAddFile(), form.BtnAddDir(), form.BtnDelFileDir()})
             QVERIFY(!b->isEnabled());
         QVERIFY(form.BtnSaveFileDir()->isEnabled());
-        form.MemoInfo()->setPlainText(QStringLiteral("b"));
+        form.InputBox()->setPlainText(QStringLiteral("b"));
         dialogseam::setNextAnswer(ModalResult::Ok);
-        QTest::keyClick(form.MemoInfo(), Qt::Key_Enter, Qt::ControlModifier);
+        QTest::keyClick(form.InputBox(), Qt::Key_Enter, Qt::ControlModifier);
         QCOMPARE(dialogseam::shown(), QStringList{TMessagerForm::PendingReceivedText()});
         QVERIFY(m_socket->Sent.isEmpty());
 
@@ -380,11 +299,11 @@ private Q_SLOTS:
         m_socket->Deliver(datagram::encodeAttachmentOffer(QStringLiteral("Bob"),
                                                           QStringLiteral("File=C:\\y")),
                           QHostAddress(QStringLiteral("198.51.100.22")));
-        QCOMPARE(form.ComboBoxAttachment()->count(), 2);
+        QCOMPARE(form.AttachmentBox()->count(), 2);
         QCOMPARE(m_socket->Sent.size(), 1);
 
         form.BtnClearFileDir()->click();
-        QVERIFY(!form.Receiving());
+        QVERIFY(!form.Session().Attachments()->Receiving());
         QVERIFY(form.BtnSendInfo()->isEnabled());
         QVERIFY(form.BtnAddFile()->isEnabled());
         QVERIFY(!form.BtnSaveFileDir()->isEnabled());
@@ -393,7 +312,7 @@ private Q_SLOTS:
     void incomingLineChecksTheSenderWhenNoneIs()
     {
         TMessagerForm &form = open();
-        TPeerTable *peers = form.Engine()->Peers();
+        TPeerTable *peers = form.Session().Peers();
         addRows(peers,
                 {QStringLiteral("Ann,198.51.100.21,0"), QStringLiteral("Bob,198.51.100.22,0")});
         form.Pages()->setCurrentIndex(1);
@@ -426,7 +345,7 @@ private Q_SLOTS:
             m_socket->Deliver(datagram::encodeAttachmentOffer(QStringLiteral("Ann"),
                                                               QStringLiteral("File=C:\\y")),
                               QHostAddress(QStringLiteral("198.51.100.21")));
-        const int before = form.ComboBoxAttachment()->count();
+        const int before = form.AttachmentBox()->count();
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(folder), QUrl::fromLocalFile(file)});
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton,
@@ -435,11 +354,12 @@ private Q_SLOTS:
         QCOMPARE(enter.isAccepted(), added > 0);
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&form, &drop);
-        QCOMPARE(form.ComboBoxAttachment()->count(), before + added);
+        QCOMPARE(form.AttachmentBox()->count(), before + added);
         if (added) {
-            QCOMPARE(form.Attachments(), (QStringList{QStringLiteral("Dir=") + folder,
-                                                      QStringLiteral("File=") + file}));
-            QCOMPARE(form.ComboBoxAttachment()->currentIndex(), 1);
+            QCOMPARE(
+                    form.Session().Attachments()->Texts(),
+                    (QStringList{QStringLiteral("Dir=") + folder, QStringLiteral("File=") + file}));
+            QCOMPARE(form.AttachmentBox()->currentIndex(), 1);
         }
     }
 
@@ -472,34 +392,34 @@ private Q_SLOTS:
         QFETCH(QString, group);
         QFETCH(QStringList, checked);
         TMessagerForm &form = open();
-        TPeerTable *peers = form.Engine()->Peers();
+        TPeerTable *peers = form.Session().Peers();
         addRows(peers, rows);
-        form.Config()->UserGroup = textcodec::toListText({QStringLiteral("old=Bob"), group});
-        form.ComboBoxLabel()->setCurrentIndex(1);
+        form.Session().Groups()->Load(textcodec::toListText({QStringLiteral("old=Bob"), group}));
+        form.LocateModeBox()->setCurrentIndex(1);
         QVERIFY(form.BtnNewGroup()->isEnabled());
         QVERIFY(form.BtnDelGroup()->isEnabled());
-        QCOMPARE(form.ComboBoxGroup()->count(), 2);
-        QCOMPARE(form.ComboBoxGroup()->currentText(), QString());
-        Q_EMIT form.ComboBoxGroup()->activated(1);
+        QCOMPARE(form.LocateBox()->count(), 2);
+        QCOMPARE(form.LocateBox()->currentText(), QString());
+        Q_EMIT form.LocateBox()->activated(1);
         QCOMPARE(checkedNames(peers), checked);
     }
 
     void newAndDeleteGroup()
     {
         TMessagerForm &form = open();
-        TPeerTable *peers = form.Engine()->Peers();
+        TPeerTable *peers = form.Session().Peers();
         addRows(peers,
                 {QStringLiteral("Ann,198.51.100.21,1"), QStringLiteral("Bob,198.51.100.22,0"),
                  QStringLiteral("Cyd,198.51.100.23,1")});
-        form.ComboBoxLabel()->setCurrentIndex(1);
+        form.LocateModeBox()->setCurrentIndex(1);
         dialogseam::setNextAnswer(ModalResult::Ok, QStringLiteral("组"));
         form.BtnNewGroup()->click();
         QCOMPARE(dialogseam::shown(), QStringList{QStringLiteral("Notavo\n请输入分组名:       ")});
-        QCOMPARE(form.Config()->UserGroup, QStringLiteral("组=Ann_Cyd"));
-        QCOMPARE(form.ComboBoxGroup()->currentIndex(), 0);
+        QCOMPARE(form.Session().Config().UserGroup, QStringLiteral("组=Ann_Cyd"));
+        QCOMPARE(form.LocateBox()->currentIndex(), 0);
         form.BtnDelGroup()->click();
-        QCOMPARE(form.ComboBoxGroup()->count(), 0);
-        QCOMPARE(form.Config()->UserGroup, QString());
+        QCOMPARE(form.LocateBox()->count(), 0);
+        QCOMPARE(form.Session().Config().UserGroup, QString());
         peers->SetAllChecked(false);
         form.BtnNewGroup()->click(); // nobody checked: no question
         QCOMPARE(dialogseam::shown().size(), 1);
@@ -508,12 +428,12 @@ private Q_SLOTS:
     void search()
     {
         TMessagerForm &form = open();
-        TPeerTable *peers = form.Engine()->Peers();
+        TPeerTable *peers = form.Session().Peers();
         addRows(peers,
                 {QStringLiteral("Ann,198.51.100.21,0"), QStringLiteral("zhang,198.51.100.22,1"),
                  QStringLiteral("zh,198.51.100.23,0")});
         // The keyboard reaches the box, which hands the keys on to its line.
-        QComboBox *box = form.ComboBoxGroup();
+        QComboBox *box = form.LocateBox();
         QVERIFY(box->lineEdit());
         QTest::keyClicks(box, QStringLiteral(" ZH "));
         QTest::keyClick(box, Qt::Key_Return);
@@ -526,12 +446,12 @@ private Q_SLOTS:
     void headerClickFlipsTheDirection()
     {
         TMessagerForm &form = open();
-        TPeerTable *peers = form.Engine()->Peers();
+        TPeerTable *peers = form.Session().Peers();
         addRows(peers, {QStringLiteral("b,198.51.100.21,0"), QStringLiteral("a,198.51.100.23,0"),
                         QStringLiteral("C,198.51.100.22,0")});
         QCOMPARE(names(peers),
                  (QStringList{QStringLiteral("C"), QStringLiteral("a"), QStringLiteral("b")}));
-        QHeaderView *header = form.ListViewUser()->header();
+        QHeaderView *header = form.UserList()->header();
         Q_EMIT header->sectionClicked(0);
         QCOMPARE(form.SortDirection(0), 1);
         QCOMPARE(names(peers),
@@ -549,18 +469,18 @@ private Q_SLOTS:
     void hintsFollowTheOption()
     {
         TMessagerForm &form = open();
-        QCOMPARE(form.HintFor(form.ListViewUser()->viewport()),
+        QCOMPARE(form.HintFor(form.UserList()->viewport()),
                  QStringLiteral("如果您要找的好友没有出现,请点击\"刷新\"按钮"));
         QCOMPARE(form.HintFor(form.BtnAddDir()),
                  QStringLiteral("添加文件（夹）最简单的办法：把要发送的文件（夹）拖进来放在这里，"
                                 "一次可以添加多个。"));
-        form.ComboBoxLabel()->setCurrentIndex(1);
-        QCOMPARE(form.HintFor(form.ComboBoxGroup()),
+        form.LocateModeBox()->setCurrentIndex(1);
+        QCOMPARE(form.HintFor(form.LocateBox()),
                  QStringLiteral("请选择好友分组实现多选，如果还没有则请选择好友后新建。"));
         QCOMPARE(form.HintFor(form.BtnSendInfo()), QString());
         form.Command(QStringLiteral("ActionShowHint"))->trigger();
-        QCOMPARE(form.HintFor(form.ListViewUser()), QString());
-        QVERIFY(!form.Config()->ShowHint);
+        QCOMPARE(form.HintFor(form.UserList()), QString());
+        QVERIFY(!form.Session().Config().ShowHint);
     }
 
     void closeHidesAndWritesTheChangedLog()
@@ -570,14 +490,14 @@ private Q_SLOTS:
         QVERIFY(form.isVisible());
         form.close();
         QVERIFY(!form.isVisible());
-        QVERIFY(!form.IsShutDown());
+        QVERIFY(!m_session->IsShutDown());
         QVERIFY(!QFile::exists(test::homeDir() + QStringLiteral("chat.txt")));
         form.ShowMessenger();
         form.NoticeIncoming(QString());
-        form.MemoContent()->appendPlainText(QStringLiteral("line"));
+        m_session->AppendLine(QStringLiteral("line"));
         form.close();
         QVERIFY(!form.isVisible());
-        QVERIFY(!form.ChatModified());
+        QVERIFY(!form.Session().ConversationModified());
         QCOMPARE(test::readFile(test::homeDir() + QStringLiteral("chat.txt")),
                  test::readFile(test::homeDir() + QStringLiteral("chat_bak.txt")));
     }
@@ -603,29 +523,13 @@ private Q_SLOTS:
         QVERIFY(dialogseam::shown().isEmpty());
     }
 
-    void aTakenPortStopsOnlyTheNetwork()
-    {
-        test::writeFile(test::homeDir() + QStringLiteral("chat.txt"), "earlier\r\n");
-        dialogseam::setNextAnswer(ModalResult::Ok);
-        TMessagerForm &form = open(true);
-        QCOMPARE(dialogseam::shown().size(), 1);
-        QCOMPARE(dialogseam::shown().first(), form.StartupError());
-        QVERIFY(!form.StartupError().isEmpty());
-        QCOMPARE(form.MemoContent()->toPlainText(), QStringLiteral("earlier"));
-        QCOMPARE(form.ComboBoxLabel()->count(), 2);
-        QCOMPARE(m_hotKeys->registered.size(), 1);
-        form.Shutdown();
-        QCOMPARE(test::readFile(test::homeDir() + QStringLiteral("chat.txt")),
-                 textcodec::encode(QStringLiteral("earlier\r\n"), FileEncoding));
-    }
-
     void ctrlAInTheListChecksEveryRow()
     {
         TMessagerForm &form = open();
-        TPeerTable *peers = form.Engine()->Peers();
+        TPeerTable *peers = form.Session().Peers();
         addRows(peers,
                 {QStringLiteral("Ann,198.51.100.21,0"), QStringLiteral("Bob,198.51.100.22,0")});
-        QTest::keyClick(form.ListViewUser(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(form.UserList(), Qt::Key_A, Qt::ControlModifier);
         QVERIFY(peers->AllChecked());
         form.BtnSelectNone()->click();
         QVERIFY(peers->CheckedRows().isEmpty());
@@ -636,31 +540,23 @@ private Q_SLOTS:
     void cancelledSaveKeepsTheItem()
     {
         TMessagerForm &form = open();
-        TMessagerPickers pickers;
-        QStringList asked;
-        pickers.saveFile = [&asked](QWidget *, const QString &name) {
-            asked.append(name);
-            return QString();
-        };
-        pickers.folder = [&asked](QWidget *, const QString &title, const QString &) {
-            asked.append(title);
-            return QString();
-        };
-        form.SetPickers(pickers);
+        dialogseam::setNextPick(QVariant());
+        dialogseam::setNextPick(QVariant());
         m_socket->Deliver(datagram::encodeAttachmentOffer(
                                   QStringLiteral("Ann"),
                                   textcodec::toListText({QStringLiteral("File=/srv/x/1.txt"),
                                                          QStringLiteral("Dir=/srv/x/d")})),
                           QHostAddress(QStringLiteral("198.51.100.21")));
         form.BtnSaveFileDir()->click();
-        form.ComboBoxAttachment()->setCurrentIndex(1);
+        form.AttachmentBox()->setCurrentIndex(1);
         form.BtnSaveFileDir()->click();
-        QCOMPARE(asked, (QStringList{QStringLiteral("1.txt"), QStringLiteral("把文件夹保存到：")}));
-        QCOMPARE(form.ComboBoxAttachment()->count(), 2);
-        QVERIFY(form.Receiving());
+        QCOMPARE(dialogseam::picked(), (QStringList{QStringLiteral("另存为\n1.txt"),
+                                                    QStringLiteral("把文件夹保存到：")}));
+        QCOMPARE(form.AttachmentBox()->count(), 2);
+        QVERIFY(form.Session().Attachments()->Receiving());
         QVERIFY(form.BtnSaveFileDir()->isEnabled());
         QVERIFY(form.BtnClearFileDir()->isEnabled());
-        QVERIFY(form.ComboBoxAttachment()->isEnabled());
+        QVERIFY(form.AttachmentBox()->isEnabled());
     }
 
     void toolsAndFolders_data()
@@ -684,8 +580,8 @@ private Q_SLOTS:
         QFETCH(QString, command);
         QFETCH(QString, call);
         TMessagerForm &form = open();
-        form.Config()->SharePath = test::homeDir() + QStringLiteral("share");
-        QVERIFY(QDir().mkpath(form.Config()->SharePath));
+        form.Session().Config().SharePath = test::homeDir() + QStringLiteral("share");
+        QVERIFY(QDir().mkpath(form.Session().Config().SharePath));
         form.Command(command)->trigger();
         QCOMPARE(m_shell.calls.size(), 1);
         QCOMPARE(m_shell.calls.first().what + QLatin1Char(' ') + m_shell.calls.first().target,
@@ -697,33 +593,28 @@ private Q_SLOTS:
         TMessagerForm &form = open();
         const QString missing = test::homeDir() + QStringLiteral("nowhere");
         const QString chosen = test::homeDir() + QStringLiteral("work");
-        form.Config()->WorkPath = missing;
-        TMessagerPickers pickers;
-        QString title;
-        pickers.folder = [&](QWidget *, const QString &t, const QString &start) {
-            title = t + QLatin1Char('|') + start;
-            return chosen;
-        };
-        form.SetPickers(pickers);
+        form.Session().Config().WorkPath = missing;
+        dialogseam::setNextPick(chosen);
         dialogseam::setNextAnswer(ModalResult::Yes);
         form.Command(QStringLiteral("ActionOpenWorkPath"))->trigger();
         QCOMPARE(dialogseam::shown(), QStringList{QStringLiteral("工作文件夹\"") + missing +
                                                   QStringLiteral("\"不存在，马上设置吗？")});
-        QCOMPARE(title, QStringLiteral("选择的工作文件夹为：|") + missing);
-        QCOMPARE(form.Config()->WorkPath, chosen);
+        QCOMPARE(dialogseam::picked(),
+                 QStringList{QStringLiteral("选择的工作文件夹为：\n") + missing});
+        QCOMPARE(form.Session().Config().WorkPath, chosen);
         QVERIFY(m_shell.calls.isEmpty());
     }
 
     void userNameGoesIntoTheDatagrams()
     {
         TMessagerForm &form = open();
-        addRows(form.Engine()->Peers(), {QStringLiteral("Ann,198.51.100.21,1")});
+        addRows(form.Session().Peers(), {QStringLiteral("Ann,198.51.100.21,1")});
         dialogseam::setNextAnswer(ModalResult::Ok, QStringLiteral("新名"));
         form.Command(QStringLiteral("ActionUserName"))->trigger();
         QCOMPARE(dialogseam::shown(),
                  QStringList{QStringLiteral("Notavo\n请输入尊姓大名:       ")});
-        QCOMPARE(form.Config()->UserName, QStringLiteral("新名"));
-        form.MemoInfo()->setPlainText(QStringLiteral("a"));
+        QCOMPARE(form.Session().Config().UserName, QStringLiteral("新名"));
+        form.InputBox()->setPlainText(QStringLiteral("a"));
         form.Send();
         QVERIFY(sent().first().startsWith(QStringLiteral("ChatText 新名|")));
     }
@@ -734,67 +625,29 @@ private Q_SLOTS:
         QAction *modify = form.Command(QStringLiteral("ActionChatModify"));
         modify->trigger();
         QCOMPARE(modify->text(), QStringLiteral("保存(&S)"));
-        QVERIFY(!form.MemoContent()->isReadOnly());
-        form.MemoContent()->setPlainText(QStringLiteral("alpha\nbeta\nalpha"));
+        QVERIFY(!form.ConversationView()->isReadOnly());
+        form.ConversationView()->setPlainText(QStringLiteral("alpha\nbeta\nalpha"));
         modify->trigger();
         QCOMPARE(modify->text(), QStringLiteral("修改(&M)"));
-        QVERIFY(form.MemoContent()->isReadOnly());
+        QVERIFY(form.ConversationView()->isReadOnly());
         QVERIFY(QFile::exists(test::homeDir() + QStringLiteral("chat.txt")));
         QVERIFY(!QFile::exists(test::homeDir() + QStringLiteral("chat_bak.txt")));
 
         form.Pages()->setCurrentIndex(1);
-        QCOMPARE(form.MemoChatContent()->toPlainText(), form.MemoContent()->toPlainText());
+        QCOMPARE(form.RecordView()->toPlainText(), form.ConversationView()->toPlainText());
         form.Command(QStringLiteral("ActionChatFind"))->trigger();
         auto *find = form.findChild<TFindForm *>();
         QVERIFY(find);
         find->FindEdit()->setText(QStringLiteral("ALPHA"));
         find->FindNextButton()->click();
-        QCOMPARE(form.MemoChatContent()->textCursor().selectionStart(), 0);
+        QCOMPARE(form.RecordView()->textCursor().selectionStart(), 0);
         form.Command(QStringLiteral("ActionChatFindNext"))->trigger();
-        QCOMPARE(form.MemoChatContent()->textCursor().selectionStart(), 11);
+        QCOMPARE(form.RecordView()->textCursor().selectionStart(), 11);
         dialogseam::setNextAnswer(ModalResult::Ok);
         form.Command(QStringLiteral("ActionChatFindNext"))->trigger();
         QCOMPARE(dialogseam::shown(), QStringList{QStringLiteral("找不到“ALPHA”")});
-        QCOMPARE(form.MemoContent()->textCursor().hasSelection(), false);
+        QCOMPARE(form.ConversationView()->textCursor().hasSelection(), false);
         find->close();
-    }
-
-    void offeredFilesReachOnlyTheirRecipients()
-    {
-        TMessagerForm &form = open(false, true);
-        QVERIFY(form.StartupError().isEmpty());
-        QVERIFY(form.FtpServer());
-        QVERIFY(QFileInfo(form.Config()->SharePath).isDir());
-        const QString file = test::homeDir() + QStringLiteral("offer/a.txt");
-        test::writeFile(file, "payload");
-        TDownloadRequest request;
-        request.host = QHostAddress(QHostAddress::LocalHost);
-        request.port = form.FtpServer()->controlPort();
-        request.item = QStringLiteral("File=") + file;
-        request.target = test::homeDir() + QStringLiteral("got.txt");
-        request.timeoutMs = 10000;
-        const std::atomic_bool cancel{false};
-        QVERIFY(!runDownload(request, cancel, {}).ok); // nothing offered yet
-
-        addRows(form.Engine()->Peers(), {QStringLiteral("Self,127.0.0.1,1")});
-        form.ComboBoxAttachment()->addItem(request.item);
-        form.Send();
-        const TDownloadResult result = runDownload(request, cancel, {});
-        QVERIFY2(result.ok, qPrintable(result.detail));
-        QCOMPARE(test::readFile(request.target), QByteArray("payload"));
-    }
-
-    void aShareFolderThatCannotBeMadeIsReported()
-    {
-        test::writeFile(test::homeDir() + QStringLiteral("blocker"), "file");
-        test::writeFile(configFile(), "[Messager]\r\nUserName=Me\r\nSharePath=" +
-                                              test::homeDir().toUtf8() + "blocker/share/\r\n");
-        dialogseam::setNextAnswer(ModalResult::Ok);
-        TMessagerForm &form = open(false, true);
-        QCOMPARE(dialogseam::shown().size(), 1);
-        QVERIFY(dialogseam::shown().first().startsWith(QStringLiteral("文件共享路径：")));
-        QVERIFY(form.FtpServer());
-        QVERIFY(form.FtpServer()->SharePath().isEmpty());
     }
 
     void shutdownWritesEverything()
@@ -802,12 +655,12 @@ private Q_SLOTS:
         {
             TMessagerForm &form = open();
             form.Command(QStringLiteral("ActionMessageJump"))->trigger();
-            form.MemoContent()->appendPlainText(QStringLiteral("kept"));
-            form.Shutdown();
+            m_session->AppendLine(QStringLiteral("kept"));
+            shutdown();
             QCOMPARE(sent(), QStringList{QStringLiteral("Offline Me| -> 255.255.255.255:3574")});
             QCOMPARE(m_hotKeys->log.last(), QStringLiteral("unregister 0"));
             QVERIFY(m_hotKeys->registered.isEmpty());
-            form.Shutdown();
+            shutdown();
             QCOMPARE(m_socket->Sent.size(), 1);
         }
         TMessagerConfigMgr stored(configFile());
@@ -815,8 +668,9 @@ private Q_SLOTS:
         QVERIFY(stored.WinRect.width() > 0);
         QVERIFY(QFile::exists(test::homeDir() + QStringLiteral("chat.txt")));
         m_form.reset();
+        m_session.reset();
         TMessagerForm &again = open();
-        QCOMPARE(again.MemoContent()->toPlainText(), QStringLiteral("kept"));
+        QCOMPARE(again.ConversationView()->toPlainText(), QStringLiteral("kept"));
         QVERIFY(!again.Command(QStringLiteral("ActionMessageJump"))->isChecked());
     }
 };

@@ -1,7 +1,6 @@
 #include "gui/messenger/MessagerFrm.h"
 
-#include "core/ChatLog.h"
-#include "core/Clock.h"
+#include "core/AttachmentItem.h"
 #include "core/Errors.h"
 #include "core/MessagerConfigMgr.h"
 #include "core/PubUtils.h"
@@ -13,13 +12,11 @@
 #include "gui/messenger/DownloadProgress.h"
 #include "gui/messenger/MsnPopUp.h"
 #include "gui/shell/Command.h"
-#include "gui/shell/DialogSeam.h"
+#include "gui/shell/Pickers.h"
 #include "gui/shell/SysHotKey.h"
-#include "net/Datagrams.h"
 #include "net/MessengerEngine.h"
-#include "net/NetworkIdentity.h"
-#include "net/UdpDatagramSocket.h"
-#include "net/ftp/FtpServer.h"
+#include "net/MessengerSession.h"
+#include "net/PeerTable.h"
 #include "platform/GlobalHotKeys.h"
 #include "platform/Shell.h"
 
@@ -29,7 +26,6 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -45,6 +41,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QStringListModel>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolTip>
@@ -64,9 +61,6 @@ namespace {
 
 const QString kSearchMode = QStringLiteral("查找");
 const QString kGroupMode = QStringLiteral("分组");
-const QString kFilePrefix = QStringLiteral("File=");
-const QString kDirPrefix = QStringLiteral("Dir=");
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kModifyCaption = QStringLiteral("修改(&M)");
 const QString kSaveCaption = QStringLiteral("保存(&S)");
 
@@ -82,13 +76,6 @@ const QString kHintAdd = QStringLiteral(
 const QString kHintContent =
         QStringLiteral("请用“编辑—〉通讯纪录—〉修改”菜单修改此处内容，然后别忘了保存。"
                        "Ctr+F查找,Ctr+D隐藏");
-
-// The path of an attachment item, without "File=" or "Dir=".
-QString itemPath(const QString &item)
-{
-    const qsizetype eq = item.indexOf(QLatin1Char('='));
-    return eq < 0 ? item : item.mid(eq + 1);
-}
 
 QPlainTextEdit *makeView(QWidget *parent, bool readOnly)
 {
@@ -106,132 +93,38 @@ QPlainTextEdit *makeView(QWidget *parent, bool readOnly)
     return view;
 }
 
-QStringList itemTexts(const QComboBox *box)
-{
-    QStringList items;
-    for (int i = 0; i < box->count(); ++i)
-        items.append(box->itemText(i));
-    return items;
-}
-
 } // namespace
-
-TMessagerPickers TMessagerPickers::desktop()
-{
-    TMessagerPickers p;
-    p.openFiles = [](QWidget *owner) {
-        return QFileDialog::getOpenFileNames(owner, QString(), QString(),
-                                             QStringLiteral("任意文件 (*.*)"));
-    };
-    p.folder = [](QWidget *owner, const QString &title, const QString &start) {
-        return QFileDialog::getExistingDirectory(owner, title, start);
-    };
-    p.saveFile = [](QWidget *owner, const QString &proposedName) {
-        QFileDialog dialog(owner, QString(), proposedName, QStringLiteral("任意文件(*.*)"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QFileInfo(proposedName).suffix());
-        dialog.selectFile(proposedName);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return QString();
-        return dialog.selectedFiles().first();
-    };
-    return p;
-}
-
-QString TMessagerForm::EveryoneLabel()
-{
-    return TMessengerEngine::EveryoneLabel();
-}
 
 QString TMessagerForm::PendingReceivedText()
 {
     return QStringLiteral("还有收到的文件(夹)没有处理！");
 }
 
-TMessagerForm *TMessagerForm::CreateForDesktop(IShell &shell, IGlobalHotKeys &hotKeys,
-                                               bool reportStartupErrors)
-{
-    TMessagerParts parts;
-    parts.socket = std::make_unique<TUdpDatagramSocket>();
-    parts.identity = std::make_unique<TSystemNetworkIdentity>();
-    parts.clock = &Clock::system();
-    parts.ftpServer = [] { return std::make_unique<TFtpServer>(); };
-    parts.shell = &shell;
-    parts.hotKeys = &hotKeys;
-    parts.reportStartupErrors = reportStartupErrors;
-    return new TMessagerForm(std::move(parts));
-}
-
-TMessagerForm::TMessagerForm(TMessagerParts parts)
+TMessagerForm::TMessagerForm(TMessengerSession &session, IShell &shell, IGlobalHotKeys &hotKeys)
     : QMainWindow(nullptr, Qt::Window)
-    , m_configFile(parts.configFile.isEmpty() ? TMessagerConfigMgr::DefaultConfigFileName()
-                                              : parts.configFile)
-    , m_chatFolder(parts.chatFolder)
-    , m_clock(parts.clock ? *parts.clock : Clock::system())
-    , m_shell(*parts.shell)
-    , m_hotKeyService(*parts.hotKeys)
-    , m_ftpFactory(std::move(parts.ftpServer))
-    , m_pendingSocket(std::move(parts.socket))
-    , m_pendingIdentity(std::move(parts.identity))
-    , m_pickers(TMessagerPickers::desktop())
-    , m_reportStartupErrors(parts.reportStartupErrors)
+    , m_session(session)
+    , m_shell(shell)
+    , m_hotKeyService(hotKeys)
 {
     setWindowTitle(QStringLiteral("Notavo-信使"));
     QFont font(QStringLiteral("宋体"));
     font.setPixelSize(13);
     setFont(font);
-    startUp();
-    qApp->installEventFilter(this);
-}
-
-TMessagerForm::~TMessagerForm()
-{
-    qApp->removeEventFilter(this);
-    Shutdown();
-    m_listViewUser->setModel(nullptr);
-}
-
-void TMessagerForm::report(const QString &text)
-{
-    if (m_reportStartupErrors)
-        MsgBox(this, text, MsgKind::Error, MsgButton::Ok);
-}
-
-void TMessagerForm::startUp()
-{
-    // Settings; the options follow them.
-    m_config = std::make_unique<TMessagerConfigMgr>(m_configFile);
-    TMessengerSettings settings;
-    settings.UserName = m_config->UserName;
-    settings.ServerAddress = m_config->ServerAddress;
-    settings.ChatSeft = m_config->ChatSeft;
-    settings.MessagePrompt = m_config->MessagePrompt;
-    m_engine = std::make_unique<TMessengerEngine>(std::move(m_pendingSocket),
-                                                  std::move(m_pendingIdentity), m_clock, settings);
-    m_engine->SetAttachmentsPending([this] { return m_comboBoxAttachment->count() > 0; });
     buildWidgets();
     buildCommands();
-    m_actionShowHint->setChecked(m_config->ShowHint);
-    m_actionMessageJump->setChecked(m_config->MessageJump);
-    m_actionMessagePrompt->setChecked(m_config->MessagePrompt);
-    m_actionChatSeft->setChecked(m_config->ChatSeft);
-    if (!m_config->loadError().isEmpty())
-        report(m_config->loadError());
+    const TMessagerConfigMgr &config = m_session.Config();
+    m_actionShowHint->setChecked(config.ShowHint);
+    m_actionMessageJump->setChecked(config.MessageJump);
+    m_actionMessagePrompt->setChecked(config.MessagePrompt);
+    m_actionChatSeft->setChecked(config.ChatSeft);
     place();
 
-    // The conversation comes before the network: a start-up that stops at a taken port must
-    // not leave an empty view that the shutdown would write over the log.
-    m_chatLog = std::make_unique<TChatLog>(m_chatFolder);
-    m_memoContent->setPlainText(m_chatLog->Load());
-    m_chatModified = false;
-    if (!m_chatLog->loadError().isEmpty())
-        report(m_chatLog->loadError());
-
+    showConversation();
     m_popup = new TMSNPopUp(this);
     m_popup->UseMessengerValues();
 
-    m_comboBoxLabel->addItems({kSearchMode, kGroupMode});
-    m_comboBoxLabel->setCurrentIndex(0);
+    m_locateModeBox->addItems({kSearchMode, kGroupMode});
+    m_locateModeBox->setCurrentIndex(0);
     locateModeChanged();
     m_pages->setCurrentWidget(m_chatPage);
     setAcceptDrops(true);
@@ -242,34 +135,40 @@ void TMessagerForm::startUp()
     item->SetVirtualKey(vkD);
     connect(m_hotKey, &TSysHotKey::OnHotKeys, this, &TMessagerForm::hotKeyPressed);
 
-    // The network: the protocol, then the shared-folder server. A failure stops here.
-    connect(m_engine.get(), &TMessengerEngine::chatLine, this, &TMessagerForm::appendLine);
-    connect(m_engine.get(), &TMessengerEngine::offerReceived, this,
-            [this](const QStringList &items, const QString &source, const QString &) {
-                offerReceived(items, source);
-            });
-    connect(m_engine.get(), &TMessengerEngine::noticeIncoming, this,
-            &TMessagerForm::NoticeIncoming);
-    connect(m_engine.get(), &TMessengerEngine::popup, this, &TMessagerForm::showPopup);
-    connect(m_engine.get(), &TMessengerEngine::registrationRefused, this, [this] {
+    connect(&m_session, &TMessengerSession::lineAppended, this, &TMessagerForm::lineAppended);
+    connect(&m_session, &TMessengerSession::conversationReplaced, this,
+            &TMessagerForm::showConversation);
+    connect(&m_session, &TMessengerSession::incoming, this, &TMessagerForm::NoticeIncoming);
+    connect(&m_session, &TMessengerSession::popup, this, &TMessagerForm::showPopup);
+    connect(&m_session, &TMessengerSession::problem, this, &TMessagerForm::report);
+    connect(&m_session, &TMessengerSession::registrationRefused, this, [this] {
         MsgBox(this, TMessengerEngine::RegistrationRefusedText(), MsgKind::Information,
                MsgButton::Ok);
     });
-    if (!m_engine->Start()) {
-        m_startupError = m_engine->ErrorString();
-        report(m_startupError);
-        return;
-    }
-    if (!m_ftpFactory)
-        return;
-    try {
-        m_ftp = m_ftpFactory();
-        m_ftp->SetSharePassword(m_config->SharePassword);
-        m_ftp->SetSharePath(m_config->SharePath);
-    } catch (const ECoreError &e) {
-        m_startupError = e.message();
-        report(m_startupError);
-    }
+    connect(m_session.Attachments(), &TAttachmentList::receivingChanged, this,
+            &TMessagerForm::updateAttachmentButtons);
+    connect(m_session.Attachments(), &QAbstractItemModel::rowsInserted, this,
+            &TMessagerForm::updateAttachmentButtons);
+    connect(m_session.Attachments(), &QAbstractItemModel::rowsRemoved, this,
+            &TMessagerForm::updateAttachmentButtons);
+    connect(m_session.Attachments(), &QAbstractItemModel::modelReset, this,
+            &TMessagerForm::updateAttachmentButtons);
+    updateAttachmentButtons();
+    qApp->installEventFilter(this);
+}
+
+TMessagerForm::~TMessagerForm()
+{
+    qApp->removeEventFilter(this);
+    Detach();
+    m_userList->setModel(nullptr);
+    m_attachmentBox->setModel(new QStringListModel(m_attachmentBox));
+    m_locateBox->setModel(new QStringListModel(m_locateBox));
+}
+
+void TMessagerForm::report(const QString &text)
+{
+    MsgBox(this, text, MsgKind::Error, MsgButton::Ok);
 }
 
 void TMessagerForm::buildWidgets()
@@ -285,30 +184,30 @@ void TMessagerForm::buildWidgets()
     splitter->setChildrenCollapsible(false);
     chatLayout->addWidget(splitter);
 
-    m_listViewUser = new QTreeView(splitter);
-    m_listViewUser->setObjectName(QStringLiteral("ListViewUser"));
-    m_listViewUser->setModel(m_engine->Peers());
-    m_listViewUser->setRootIsDecorated(false);
-    m_listViewUser->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_listViewUser->setMinimumHeight(60);
-    m_listViewUser->resize(m_listViewUser->width(), 137);
+    TPeerTable *peers = m_session.Peers();
+    m_userList = new QTreeView(splitter);
+    m_userList->setObjectName(QStringLiteral("ListViewUser"));
+    m_userList->setModel(peers);
+    m_userList->setRootIsDecorated(false);
+    m_userList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_userList->setMinimumHeight(60);
+    m_userList->resize(m_userList->width(), 137);
     QFont listFont(QStringLiteral("宋体"));
     listFont.setPixelSize(13);
-    m_listViewUser->setFont(listFont);
-    QHeaderView *header = m_listViewUser->header();
+    m_userList->setFont(listFont);
+    QHeaderView *header = m_userList->header();
     header->setSectionsClickable(true);
     header->setStretchLastSection(false);
     const int widths[] = {100, 160, 160, 80};
     for (int i = 0; i < 4; ++i)
         header->resizeSection(i, widths[i]);
     connect(header, &QHeaderView::sectionClicked, this, &TMessagerForm::headerClicked);
-    TPeerTable *peers = m_engine->Peers();
     connect(peers, &TPeerTable::checkChanged, this,
-            [this](int row) { m_engine->RowStateChanged(row); });
-    connect(m_listViewUser->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](int row) { m_session.Engine().RowStateChanged(row); });
+    connect(m_userList->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) {
                 if (current.isValid())
-                    m_engine->RowStateChanged(current.row());
+                    m_session.Engine().RowStateChanged(current.row());
             });
 
     auto *middle = new QWidget(splitter);
@@ -316,13 +215,14 @@ void TMessagerForm::buildWidgets()
     middleLayout->setContentsMargins(0, 0, 0, 0);
     middleLayout->setSpacing(2);
     auto *locateBar = new QHBoxLayout;
-    m_comboBoxLabel = new QComboBox(middle);
-    m_comboBoxLabel->setObjectName(QStringLiteral("ComboBoxLabel"));
-    m_comboBoxLabel->setFixedWidth(69);
-    m_comboBoxGroup = new QComboBox(middle);
-    m_comboBoxGroup->setObjectName(QStringLiteral("ComboBoxGroup"));
-    m_comboBoxGroup->setFixedWidth(105);
-    m_comboBoxGroup->setInsertPolicy(QComboBox::NoInsert);
+    m_locateModeBox = new QComboBox(middle);
+    m_locateModeBox->setObjectName(QStringLiteral("ComboBoxLabel"));
+    m_locateModeBox->setFixedWidth(69);
+    m_locateBox = new QComboBox(middle);
+    m_locateBox->setObjectName(QStringLiteral("ComboBoxGroup"));
+    m_locateBox->setFixedWidth(105);
+    m_locateBox->setInsertPolicy(QComboBox::NoInsert);
+    m_noGroups = new QStringListModel(this);
     // The bars' buttons may shrink to their captions: with the style's wider minimum the
     // bars alone would make the window wider than it is meant to be.
     const auto button = [](QWidget *parent, const char *name, const QString &caption) {
@@ -343,24 +243,25 @@ void TMessagerForm::buildWidgets()
     m_btnNewGroup->setEnabled(false);
     m_btnDelGroup->setEnabled(false);
     for (QWidget *w :
-         std::initializer_list<QWidget *>{m_comboBoxLabel, m_comboBoxGroup, m_btnNewGroup,
+         std::initializer_list<QWidget *>{m_locateModeBox, m_locateBox, m_btnNewGroup,
                                           m_btnDelGroup, m_btnSelectAll, m_btnSelectNone})
         locateBar->addWidget(w);
     locateBar->addStretch();
     locateBar->addWidget(m_btnRefreshUserList);
     middleLayout->addLayout(locateBar);
-    m_memoInfo = makeView(middle, false);
-    m_memoInfo->setObjectName(QStringLiteral("memoInfo"));
-    m_memoInfo->setMinimumHeight(40);
-    middleLayout->addWidget(m_memoInfo);
+    m_inputBox = makeView(middle, false);
+    m_inputBox->setObjectName(QStringLiteral("memoInfo"));
+    m_inputBox->setMinimumHeight(40);
+    middleLayout->addWidget(m_inputBox);
 
     auto *bottom = new QWidget(splitter);
     auto *bottomLayout = new QVBoxLayout(bottom);
     bottomLayout->setContentsMargins(0, 0, 0, 0);
     bottomLayout->setSpacing(2);
-    m_comboBoxAttachment = new QComboBox(bottom);
-    m_comboBoxAttachment->setObjectName(QStringLiteral("ComboBoxAttachment"));
-    bottomLayout->addWidget(m_comboBoxAttachment);
+    m_attachmentBox = new QComboBox(bottom);
+    m_attachmentBox->setObjectName(QStringLiteral("ComboBoxAttachment"));
+    m_attachmentBox->setModel(m_session.Attachments());
+    bottomLayout->addWidget(m_attachmentBox);
     auto *messageBar = new QHBoxLayout;
     m_btnSendInfo = button(bottom, "btnSendInfo", QStringLiteral("发送[&S]"));
     m_sendHint = new QLabel(QStringLiteral("(Ctrl+Enter传文字/文件)"), bottom);
@@ -377,36 +278,35 @@ void TMessagerForm::buildWidgets()
                                                        m_btnSaveFileDir, m_btnClearFileDir})
         messageBar->addWidget(w);
     bottomLayout->addLayout(messageBar);
-    m_memoContent = makeView(bottom, true);
-    m_memoContent->setObjectName(QStringLiteral("memoContent"));
-    bottomLayout->addWidget(m_memoContent, 1);
+    m_conversationView = makeView(bottom, true);
+    m_conversationView->setObjectName(QStringLiteral("memoContent"));
+    bottomLayout->addWidget(m_conversationView, 1);
     splitter->setSizes({137, 131, 300});
     splitter->setStretchFactor(2, 1);
 
     m_recordPage = new QWidget;
     auto *recordLayout = new QVBoxLayout(m_recordPage);
     recordLayout->setContentsMargins(0, 0, 0, 0);
-    m_memoChatContent = makeView(m_recordPage, true);
-    m_memoChatContent->setObjectName(QStringLiteral("memoChatContent"));
-    recordLayout->addWidget(m_memoChatContent);
+    m_recordView = makeView(m_recordPage, true);
+    m_recordView->setObjectName(QStringLiteral("memoChatContent"));
+    recordLayout->addWidget(m_recordView);
 
     m_pages->addTab(m_chatPage, QStringLiteral("通讯(&C)"));
     m_pages->addTab(m_recordPage, QStringLiteral("记录(&N)"));
     connect(m_pages, &QTabWidget::currentChanged, this, &TMessagerForm::pageChanged);
 
-    connect(m_memoContent->document(), &QTextDocument::contentsChanged, this,
-            [this] { m_chatModified = true; });
-    connect(m_comboBoxLabel, &QComboBox::currentIndexChanged, this,
+    connect(m_locateModeBox, &QComboBox::currentIndexChanged, this,
             &TMessagerForm::locateModeChanged);
-    connect(m_comboBoxGroup, &QComboBox::editTextChanged, this, &TMessagerForm::searchTextChanged);
-    connect(m_comboBoxGroup, &QComboBox::activated, this, &TMessagerForm::groupChosen);
+    connect(m_locateBox, &QComboBox::editTextChanged, this, &TMessagerForm::searchTextChanged);
+    connect(m_locateBox, &QComboBox::activated, this, &TMessagerForm::groupChosen);
     connect(m_btnNewGroup, &QPushButton::clicked, this, &TMessagerForm::newGroup);
     connect(m_btnDelGroup, &QPushButton::clicked, this, &TMessagerForm::deleteGroup);
     connect(m_btnSelectAll, &QPushButton::clicked, this,
-            [this] { m_engine->Peers()->SetAllChecked(true); });
+            [this] { m_session.Peers()->SetAllChecked(true); });
     connect(m_btnSelectNone, &QPushButton::clicked, this,
-            [this] { m_engine->Peers()->SetAllChecked(false); });
-    connect(m_btnRefreshUserList, &QPushButton::clicked, this, [this] { m_engine->Refresh(); });
+            [this] { m_session.Peers()->SetAllChecked(false); });
+    connect(m_btnRefreshUserList, &QPushButton::clicked, this,
+            [this] { m_session.Engine().Refresh(); });
     connect(m_btnSendInfo, &QPushButton::clicked, this, &TMessagerForm::Send);
     connect(m_btnAddFile, &QPushButton::clicked, this, &TMessagerForm::addFiles);
     connect(m_btnAddDir, &QPushButton::clicked, this, &TMessagerForm::addDir);
@@ -465,28 +365,20 @@ void TMessagerForm::buildCommands()
     QMenu *tools = menuBar()->addMenu(QStringLiteral("工具(&T)"));
     tools->addActions({notepad, calc, infoCard, datewheel, game});
 
-    connect(m_actionHide, &QAction::triggered, this, &TMessagerForm::Hide);
-    connect(m_actionExit, &QAction::triggered, this, [this] {
-        const QString error = Shutdown();
-        if (!error.isEmpty())
-            report(error);
-        m_closing = true;
-        close();
-        Q_EMIT messengerClosed();
-    });
+    TMessagerConfigMgr &config = m_session.Config();
+    connect(m_actionHide, &QAction::triggered, this, &TMessagerForm::HideMessenger);
+    connect(m_actionExit, &QAction::triggered, this, &TMessagerForm::exitRequested);
     connect(m_actionChatFind, &QAction::triggered, this, &TMessagerForm::chatFind);
     connect(m_actionChatFindNext, &QAction::triggered, this, &TMessagerForm::chatFindNext);
     connect(m_actionChatModify, &QAction::triggered, this, &TMessagerForm::chatModify);
     connect(m_actionMessageJump, &QAction::triggered, this,
-            [this] { toggleOption(m_actionMessageJump, m_config->MessageJump); });
+            [this, &config] { toggleOption(m_actionMessageJump, config.MessageJump); });
     connect(m_actionMessagePrompt, &QAction::triggered, this,
-            [this] { toggleOption(m_actionMessagePrompt, m_config->MessagePrompt); });
-    connect(m_actionChatSeft, &QAction::triggered, this, [this] {
-        toggleOption(m_actionChatSeft, m_config->ChatSeft);
-        m_engine->Refresh();
-    });
+            [this, &config] { toggleOption(m_actionMessagePrompt, config.MessagePrompt); });
+    connect(m_actionChatSeft, &QAction::triggered, this,
+            [this] { m_session.SetAcceptOwnPresence(m_actionChatSeft->isChecked()); });
     connect(m_actionShowHint, &QAction::triggered, this,
-            [this] { toggleOption(m_actionShowHint, m_config->ShowHint); });
+            [this, &config] { toggleOption(m_actionShowHint, config.ShowHint); });
     connect(m_actionUserName, &QAction::triggered, this, &TMessagerForm::askUserName);
     connect(notepad, &QAction::triggered, this,
             [this] { m_shell.startProgram(m_shell.textEditor()); });
@@ -503,13 +395,11 @@ void TMessagerForm::buildCommands()
     connect(serverAddress, &QAction::triggered, this, &TMessagerForm::askServerAddress);
     connect(sharePath, &QAction::triggered, this, &TMessagerForm::chooseSharePath);
     connect(workPath, &QAction::triggered, this, &TMessagerForm::chooseWorkPath);
-    connect(openSharePath, &QAction::triggered, this, [this] {
-        openFolder(m_config->SharePath, QStringLiteral("共享文件夹"),
-                   &TMessagerForm::chooseSharePath);
+    connect(openSharePath, &QAction::triggered, this, [this, &config] {
+        openFolder(config.SharePath, QStringLiteral("共享文件夹"), &TMessagerForm::chooseSharePath);
     });
-    connect(openWorkPath, &QAction::triggered, this, [this] {
-        openFolder(m_config->WorkPath, QStringLiteral("工作文件夹"),
-                   &TMessagerForm::chooseWorkPath);
+    connect(openWorkPath, &QAction::triggered, this, [this, &config] {
+        openFolder(config.WorkPath, QStringLiteral("工作文件夹"), &TMessagerForm::chooseWorkPath);
     });
 }
 
@@ -524,7 +414,7 @@ QAction *TMessagerForm::Command(const QString &name) const
 
 void TMessagerForm::place()
 {
-    const TWinRect &r = m_config->WinRect;
+    const TWinRect &r = m_session.Config().WinRect;
     QScreen *screen = QGuiApplication::primaryScreen();
     const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     if (r.width() <= 0 || r.height() <= 0) {
@@ -552,7 +442,7 @@ void TMessagerForm::ShowMessenger()
         show();
     raise();
     activateWindow();
-    m_memoContent->setFocus();
+    m_conversationView->setFocus();
     // The window manager's frame is known only once the window is framed: a position chosen
     // before may leave the title bar above the screen. Bring the whole frame in then, at the
     // first show that lasts (one hidden again at once, as at a hidden start, does not count).
@@ -566,152 +456,89 @@ void TMessagerForm::ShowMessenger()
     }
 }
 
-void TMessagerForm::Hide()
+void TMessagerForm::HideMessenger()
 {
-    if (m_chatModified) {
-        try {
-            saveChatLog(true);
-            m_chatModified = false;
-        } catch (const ECoreError &e) {
-            report(e.message());
-        }
-    }
+    commitEdits();
+    m_session.SaveLogIfModified();
     hide();
-}
-
-void TMessagerForm::saveChatLog(bool withBackup)
-{
-    // A log that could not be read was reported at start and is never written over.
-    if (m_chatLog && m_chatLog->canSave())
-        m_chatLog->SaveChatLog(m_memoContent->toPlainText(), withBackup);
 }
 
 void TMessagerForm::SaveState()
 {
-    saveChatLog(false);
+    commitEdits();
+    m_session.SaveLog(false);
     const QRect g = frameGeometry();
-    m_config->WinRect = TWinRect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+    m_session.Config().WinRect =
+            TWinRect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
 }
 
-QString TMessagerForm::Shutdown()
+void TMessagerForm::Detach()
 {
-    if (m_shutDown)
-        return QString();
-    m_shutDown = true;
-    QStringList errors;
-    if (m_engine)
-        m_engine->Shutdown();
-    try {
-        SaveState();
-    } catch (const ECoreError &e) {
-        errors.append(e.message());
-    }
-    m_ftp.reset();
+    if (m_detached)
+        return;
+    m_detached = true;
+    commitEdits();
+    const QRect g = frameGeometry();
+    m_session.Config().WinRect =
+            TWinRect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
     setAcceptDrops(false);
     delete m_hotKey;
     m_hotKey = nullptr;
-    try {
-        if (m_config->canSave())
-            m_config->Save();
-    } catch (const ECoreError &e) {
-        errors.append(e.message());
-    }
-    m_config->setSaveOnDestroy(false);
-    return errors.join(QLatin1Char('\n'));
 }
 
 void TMessagerForm::closeEvent(QCloseEvent *event)
 {
-    if (m_closing) {
+    if (m_detached) {
         event->accept();
         return;
     }
     event->ignore();
-    Hide();
+    HideMessenger();
 }
 
 void TMessagerForm::hotKeyPressed()
 {
     if (isVisible())
-        Hide();
+        HideMessenger();
     else
         ShowMessenger();
 }
 
-void TMessagerForm::appendLine(const QString &text)
+void TMessagerForm::lineAppended(const QString &line)
 {
-    QString line = text;
-    line.replace(kCrLf, QStringLiteral("\n"));
-    line.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (m_memoContent->document()->isEmpty())
-        m_memoContent->setPlainText(line);
+    if (m_conversationView->document()->isEmpty())
+        m_conversationView->setPlainText(line);
     else
-        m_memoContent->appendPlainText(line);
-    m_memoContent->moveCursor(QTextCursor::End);
+        m_conversationView->appendPlainText(line);
+    m_conversationView->moveCursor(QTextCursor::End);
 }
 
-QStringList TMessagerForm::Attachments() const
+void TMessagerForm::showConversation()
 {
-    return itemTexts(m_comboBoxAttachment);
+    m_conversationView->setPlainText(m_session.Conversation());
+    m_conversationView->moveCursor(QTextCursor::End);
+}
+
+void TMessagerForm::commitEdits()
+{
+    // The user's edit of the conversation view (edit mode) is the conversation from now on.
+    if (!m_conversationView->isReadOnly())
+        m_session.ReplaceConversation(m_conversationView->toPlainText());
 }
 
 void TMessagerForm::Send()
 {
-    TPeerTable *peers = m_engine->Peers();
-    QString label = peers->AllChecked() ? EveryoneLabel() : QString();
-    const QList<int> rows = peers->CheckedRows();
-    if (label.isEmpty()) {
-        QStringList names;
-        for (int row : rows)
-            names.append(peers->Row(row).Name);
-        label = names.join(QStringLiteral("、"));
-    }
-    if (rows.isEmpty() && label.isEmpty()) {
+    const QString text = m_inputBox->toPlainText();
+    if (m_session.Send(text) == TSendOutcome::NoRecipient) {
         MsgBox(this, QStringLiteral("请选择发送目标！"), MsgKind::Information, MsgButton::Ok);
-        m_comboBoxGroup->setFocus();
-        if (m_comboBoxGroup->lineEdit())
-            m_comboBoxGroup->lineEdit()->selectAll();
+        m_locateBox->setFocus();
+        if (m_locateBox->lineEdit())
+            m_locateBox->lineEdit()->selectAll();
         return;
     }
-    const QString text = m_memoInfo->toPlainText();
-    const QStringList attachments = Attachments();
-    QList<QHostAddress> lanRecipients;
-    for (int row : rows) {
-        if (!peers->IsRemoteRow(row))
-            lanRecipients.append(QHostAddress(peers->Row(row).Address));
-    }
-    const TConversationResult result = m_engine->SendConversation(rows, label, text, attachments);
-
-    if (!textcodec::trimBlanks(text).isEmpty()) {
-        appendLine(TimeStamp(m_clock) + QStringLiteral("你对 ") + label + QStringLiteral(" 说："));
-        appendLine(QStringLiteral("  ") + text + kCrLf);
-        m_memoInfo->clear();
-    }
-    if (!attachments.isEmpty()) {
-        QStringList bare;
-        for (const QString &item : attachments)
-            bare.append(TMessengerEngine::BareName(item));
-        appendLine(TimeStamp(m_clock) + QStringLiteral("你发给 ") + label +
-                   QStringLiteral(" 文件(夹):"));
-        appendLine(QStringLiteral("  ") + bare.join(QLatin1Char('|')) + kCrLf);
-        if (result.RemoteRows > 0) {
-            appendLine(
-                    QStringLiteral("其中有") + QString::number(result.RemoteRows) +
-                    QStringLiteral("个外网好友因为目前不支持远程文件传送而不能收到这些文件(夹)") +
-                    kCrLf);
-        }
-        if (result.AttachmentRecipients > 0 && m_ftp) {
-            QStringList paths;
-            for (const QString &item : attachments)
-                paths.append(itemPath(item));
-            m_ftp->AddOffered(paths);
-            for (const QHostAddress &address : lanRecipients)
-                m_ftp->AddOfferRecipient(address);
-        }
-        m_comboBoxAttachment->clear();
-        updateAttachmentButtons();
-    }
-    m_memoContent->moveCursor(QTextCursor::End);
+    if (!textcodec::trimBlanks(text).isEmpty())
+        m_inputBox->clear();
+    m_conversationView->moveCursor(QTextCursor::End);
 }
 
 void TMessagerForm::NoticeIncoming(const QString &senderName)
@@ -720,37 +547,28 @@ void TMessagerForm::NoticeIncoming(const QString &senderName)
         m_pages->setCurrentWidget(m_chatPage);
     if (m_actionMessageJump->isChecked())
         ShowMessenger();
-    m_engine->Peers()->CheckSenderIfNoneChecked(senderName);
-}
-
-void TMessagerForm::setReceiving(bool receiving)
-{
-    m_receiving = receiving;
-    updateAttachmentButtons();
+    m_session.Peers()->CheckSenderIfNoneChecked(senderName);
 }
 
 void TMessagerForm::updateAttachmentButtons()
 {
+    const TAttachmentList *list = m_session.Attachments();
+    const bool receiving = list->Receiving();
     for (QPushButton *b : {m_btnSendInfo, m_btnAddFile, m_btnAddDir, m_btnDelFileDir})
-        b->setEnabled(!m_receiving);
-    m_btnSaveFileDir->setEnabled(m_receiving && m_comboBoxAttachment->count() > 0);
-}
-
-void TMessagerForm::offerReceived(const QStringList &items, const QString &sourceAddress)
-{
-    m_offerHost = QHostAddress(sourceAddress);
-    m_comboBoxAttachment->addItems(items);
-    m_comboBoxAttachment->setCurrentIndex(0);
-    setReceiving(true);
+        b->setEnabled(!receiving);
+    m_btnSaveFileDir->setEnabled(receiving && !list->IsEmpty());
+    if (m_attachmentBox->currentIndex() < 0 && !list->IsEmpty())
+        m_attachmentBox->setCurrentIndex(0);
 }
 
 bool TMessagerForm::AddDroppedPaths(const QStringList &paths)
 {
     if (!m_btnAddFile->isEnabled() || paths.isEmpty())
         return false;
+    TAttachmentList *list = m_session.Attachments();
     for (const QString &path : paths)
-        m_comboBoxAttachment->addItem((QFileInfo(path).isDir() ? kDirPrefix : kFilePrefix) + path);
-    m_comboBoxAttachment->setCurrentIndex(m_comboBoxAttachment->count() - 1);
+        list->Add(TAttachmentItem::ofLocalPath(path));
+    m_attachmentBox->setCurrentIndex(list->Count() - 1);
     NoticeIncoming(QString());
     return true;
 }
@@ -774,100 +592,89 @@ void TMessagerForm::dropEvent(QDropEvent *event)
 
 void TMessagerForm::addFiles()
 {
-    const QStringList files = m_pickers.openFiles(this);
+    const QStringList files =
+            pickers::openFiles(this, QStringLiteral("打开"), QStringLiteral("任意文件 (*.*)"));
+    TAttachmentList *list = m_session.Attachments();
     for (const QString &file : files)
-        m_comboBoxAttachment->addItem(kFilePrefix + file);
+        list->Add(TAttachmentItem::file(file));
     if (!files.isEmpty())
-        m_comboBoxAttachment->setCurrentIndex(m_comboBoxAttachment->count() - 1);
+        m_attachmentBox->setCurrentIndex(list->Count() - 1);
 }
 
 void TMessagerForm::addDir()
 {
-    const QString folder = m_pickers.folder(this, QStringLiteral("要添加的文件夹为："), QString());
+    const QString folder = pickers::folder(this, QStringLiteral("要添加的文件夹为："));
     if (folder.isEmpty())
         return;
-    m_comboBoxAttachment->addItem(kDirPrefix + folder);
-    m_comboBoxAttachment->setCurrentIndex(m_comboBoxAttachment->count() - 1);
+    TAttachmentList *list = m_session.Attachments();
+    list->Add(TAttachmentItem::folderItem(folder));
+    m_attachmentBox->setCurrentIndex(list->Count() - 1);
 }
 
 void TMessagerForm::deleteItem()
 {
-    const int index = m_comboBoxAttachment->currentIndex();
-    if (index >= 0)
-        m_comboBoxAttachment->removeItem(index);
+    m_session.Attachments()->Remove(m_attachmentBox->currentIndex());
 }
 
 void TMessagerForm::clearItems()
 {
-    m_comboBoxAttachment->clear();
-    setReceiving(false);
+    m_session.Attachments()->Clear();
 }
 
 void TMessagerForm::saveItem()
 {
-    const int index = m_comboBoxAttachment->currentIndex();
-    if (index < 0)
+    TAttachmentList *list = m_session.Attachments();
+    const int index = m_attachmentBox->currentIndex();
+    if (index < 0 || index >= list->Count())
         return;
     m_btnSaveFileDir->setEnabled(false);
     m_btnClearFileDir->setEnabled(false);
-    m_comboBoxAttachment->setEnabled(false);
-    const QString item = m_comboBoxAttachment->itemText(index);
-    const QString name = TMessengerEngine::BareName(item);
+    m_attachmentBox->setEnabled(false);
+    const TAttachmentItem item = list->Item(index);
     TDownloadRequest request;
-    request.host = m_offerHost;
-    request.item = item;
-    request.target =
-            item.startsWith(kFilePrefix)
-                    ? m_pickers.saveFile(this, name)
-                    : m_pickers.folder(this, QStringLiteral("把文件夹保存到："), QString());
+    request.host = list->OfferHost();
+    request.item = item.text();
+    request.target = item.isFile ? pickers::saveFile(this, QStringLiteral("另存为"), item.name,
+                                                     QStringLiteral("任意文件(*.*)"))
+                                 : pickers::folder(this, QStringLiteral("把文件夹保存到："));
     if (!request.target.isEmpty()) {
-        const TSaveOutcome outcome = SaveAttachmentItem(
-                this, m_shell, request, [this](const QString &line) { appendLine(line); });
+        const TSaveOutcome outcome =
+                SaveAttachmentItem(this, m_shell, request,
+                                   [this](const QString &line) { m_session.AppendLine(line); });
         if (outcome.ok) {
-            m_comboBoxAttachment->removeItem(m_comboBoxAttachment->findText(item));
-            if (m_comboBoxAttachment->count() == 0)
-                m_receiving = false;
-            else
-                m_comboBoxAttachment->setCurrentIndex(0);
+            const QStringList texts = list->Texts();
+            list->Remove(static_cast<int>(texts.indexOf(request.item)));
+            if (!list->IsEmpty())
+                m_attachmentBox->setCurrentIndex(0);
         }
     }
     m_btnClearFileDir->setEnabled(true);
-    m_comboBoxAttachment->setEnabled(true);
+    m_attachmentBox->setEnabled(true);
     updateAttachmentButtons();
 }
 
 bool TMessagerForm::searchMode() const
 {
-    return m_comboBoxLabel->currentText() != kGroupMode;
-}
-
-QStringList TMessagerForm::groups() const
-{
-    return itemTexts(m_comboBoxGroup);
-}
-
-void TMessagerForm::storeGroups()
-{
-    m_config->UserGroup = textcodec::toListText(groups());
+    return m_locateModeBox->currentText() != kGroupMode;
 }
 
 void TMessagerForm::locateModeChanged()
 {
-    const QSignalBlocker blocker(m_comboBoxGroup);
-    m_comboBoxGroup->clear();
+    const QSignalBlocker blocker(m_locateBox);
     if (searchMode()) {
-        m_comboBoxGroup->setEditable(true);
-        m_comboBoxGroup->setInsertPolicy(QComboBox::NoInsert);
+        m_locateBox->setModel(m_noGroups);
+        m_locateBox->setEditable(true);
+        m_locateBox->setInsertPolicy(QComboBox::NoInsert);
         m_btnNewGroup->setEnabled(false);
         m_btnDelGroup->setEnabled(false);
-        m_comboBoxGroup->setEditText(QString());
+        m_locateBox->setEditText(QString());
     } else {
-        m_comboBoxGroup->setEditable(false);
+        m_locateBox->setEditable(false);
+        m_locateBox->setModel(m_session.Groups());
         m_btnNewGroup->setText(QStringLiteral("新建(&N)"));
-        m_comboBoxGroup->addItems(textcodec::fromListText(m_config->UserGroup));
         m_btnNewGroup->setEnabled(true);
         m_btnDelGroup->setEnabled(true);
-        m_comboBoxGroup->setCurrentIndex(-1);
+        m_locateBox->setCurrentIndex(-1);
     }
 }
 
@@ -875,77 +682,59 @@ void TMessagerForm::searchTextChanged(const QString &text)
 {
     if (!searchMode())
         return;
-    const QString t = textcodec::trimBlanks(text).toLower();
-    if (t.isEmpty())
-        return;
-    TPeerTable *peers = m_engine->Peers();
-    for (int row = 0; row < peers->Count(); ++row) {
-        if (peers->Row(row).Name.toLower().contains(t)) {
-            m_listViewUser->scrollTo(peers->index(row, 0));
-            return;
-        }
-    }
+    const int row = m_session.Peers()->FindRowByName(textcodec::trimBlanks(text),
+                                                     TPeerTable::NameMatch::ContainedIgnoringCase);
+    if (row >= 0)
+        m_userList->scrollTo(m_session.Peers()->index(row, 0));
 }
 
 void TMessagerForm::searchEnter()
 {
-    const QString t = textcodec::trimBlanks(m_comboBoxGroup->currentText()).toLower();
-    TPeerTable *peers = m_engine->Peers();
-    for (int row = 0; row < peers->Count(); ++row) {
-        if (peers->Row(row).Name.toLower() == t) {
-            m_listViewUser->scrollTo(peers->index(row, 0));
-            peers->SetChecked(row, true);
-            return;
-        }
-    }
+    TPeerTable *peers = m_session.Peers();
+    const int row = peers->FindRowByName(textcodec::trimBlanks(m_locateBox->currentText()),
+                                         TPeerTable::NameMatch::IgnoringCase);
+    if (row < 0)
+        return;
+    m_userList->scrollTo(peers->index(row, 0));
+    peers->SetChecked(row, true);
 }
 
 void TMessagerForm::groupChosen(int index)
 {
     if (searchMode() || index < 0)
         return;
-    TPeerTable *peers = m_engine->Peers();
+    TPeerTable *peers = m_session.Peers();
     peers->SetAllChecked(false);
-    const QString group = m_comboBoxGroup->itemText(index);
-    const qsizetype eq = group.indexOf(QLatin1Char('='));
-    const QStringList members =
-            textcodec::fromListText(eq < 0 ? QString() : group.mid(eq + 1), QLatin1Char('_'));
-    for (const QString &member : members) {
-        for (int row = 0; row < peers->Count(); ++row) {
-            if (peers->Row(row).Name.compare(member, Qt::CaseInsensitive) == 0) {
-                peers->SetChecked(row, true);
-                break;
-            }
-        }
+    for (const QString &member : m_session.Groups()->Members(index)) {
+        const int row = peers->FindRowByName(member, TPeerTable::NameMatch::IgnoringCase);
+        if (row >= 0)
+            peers->SetChecked(row, true);
     }
 }
 
 void TMessagerForm::newGroup()
 {
-    TPeerTable *peers = m_engine->Peers();
+    TPeerTable *peers = m_session.Peers();
     QStringList names;
     for (int row : peers->CheckedRows())
         names.append(peers->Row(row).Name);
     if (names.isEmpty())
         return;
-    QString name = kGroupMode + QString::number(m_comboBoxGroup->count() + 1);
+    TGroupList *groups = m_session.Groups();
+    QString name = kGroupMode + QString::number(groups->Count() + 1);
     if (!InputText(this, QStringLiteral("Notavo"), QStringLiteral("请输入分组名:       "), name,
                    false, true))
         return;
-    m_comboBoxGroup->addItem(name + QLatin1Char('=') +
-                             textcodec::toListText(names, QLatin1Char('_')));
-    storeGroups();
-    m_comboBoxGroup->setCurrentIndex(m_comboBoxGroup->count() - 1);
+    m_locateBox->setCurrentIndex(groups->Add(name, names));
 }
 
 void TMessagerForm::deleteGroup()
 {
-    const int index = m_comboBoxGroup->currentIndex();
+    const int index = m_locateBox->currentIndex();
     if (index < 0)
         return;
-    m_comboBoxGroup->removeItem(index);
-    m_comboBoxGroup->setCurrentIndex(-1);
-    storeGroups();
+    m_session.Groups()->Remove(index);
+    m_locateBox->setCurrentIndex(-1);
 }
 
 void TMessagerForm::headerClicked(int column)
@@ -955,8 +744,8 @@ void TMessagerForm::headerClicked(int column)
     m_sortDirections[column] = 1 - m_sortDirections[column];
     const Qt::SortOrder order =
             m_sortDirections[column] == 1 ? Qt::DescendingOrder : Qt::AscendingOrder;
-    m_listViewUser->header()->setSortIndicator(column, order);
-    m_engine->Peers()->sort(column, order);
+    m_userList->header()->setSortIndicator(column, order);
+    m_session.Peers()->sort(column, order);
 }
 
 void TMessagerForm::showPopup(const QString &title, const QString &text)
@@ -970,17 +759,7 @@ void TMessagerForm::toggleOption(QAction *action, bool &setting)
 {
     // The action flipped its own check mark already.
     setting = action->isChecked();
-    syncEngineSettings();
-}
-
-void TMessagerForm::syncEngineSettings()
-{
-    TMessengerSettings settings = m_engine->Settings();
-    settings.UserName = m_config->UserName;
-    settings.ServerAddress = m_config->ServerAddress;
-    settings.ChatSeft = m_config->ChatSeft;
-    settings.MessagePrompt = m_config->MessagePrompt;
-    m_engine->SetSettings(settings);
+    m_session.ApplySettings();
 }
 
 void TMessagerForm::askUserName()
@@ -989,42 +768,32 @@ void TMessagerForm::askUserName()
     if (!InputText(this, QStringLiteral("Notavo"), QStringLiteral("请输入尊姓大名:       "), name,
                    false, true))
         return;
-    m_config->UserName = name;
-    syncEngineSettings();
+    m_session.SetUserName(name);
 }
 
 void TMessagerForm::askServerAddress()
 {
-    QString address = m_config->ServerAddress;
+    QString address = m_session.Config().ServerAddress;
     if (!InputText(this, QStringLiteral("Notavo"), QStringLiteral("请输入服务器地址:       "),
                    address, false, true))
         return;
-    m_config->ServerAddress = address;
-    m_engine->ChangeServerAddress(address);
+    m_session.SetServerAddress(address);
 }
 
 void TMessagerForm::chooseSharePath()
 {
-    const QString folder =
-            m_pickers.folder(this, QStringLiteral("选择的共享文件夹为："), m_config->SharePath);
-    if (folder.isEmpty())
-        return;
-    m_config->SharePath = folder;
-    if (!m_ftp)
-        return;
-    try {
-        m_ftp->SetSharePath(folder);
-    } catch (const ECoreError &e) {
-        report(e.message());
-    }
+    const QString folder = pickers::folder(this, QStringLiteral("选择的共享文件夹为："),
+                                           m_session.Config().SharePath);
+    if (!folder.isEmpty())
+        m_session.SetSharePath(folder);
 }
 
 void TMessagerForm::chooseWorkPath()
 {
-    const QString folder =
-            m_pickers.folder(this, QStringLiteral("选择的工作文件夹为："), m_config->WorkPath);
+    const QString folder = pickers::folder(this, QStringLiteral("选择的工作文件夹为："),
+                                           m_session.Config().WorkPath);
     if (!folder.isEmpty())
-        m_config->WorkPath = folder;
+        m_session.Config().WorkPath = folder;
 }
 
 void TMessagerForm::openFolder(const QString &path, const QString &what,
@@ -1043,18 +812,19 @@ void TMessagerForm::openFolder(const QString &path, const QString &what,
 
 void TMessagerForm::chatModify()
 {
-    if (m_memoContent->isReadOnly()) {
-        m_memoContent->setReadOnly(false);
+    if (m_conversationView->isReadOnly()) {
+        m_conversationView->setReadOnly(false);
         m_actionChatModify->setText(kSaveCaption);
         return;
     }
+    commitEdits();
+    m_conversationView->setReadOnly(true);
+    m_actionChatModify->setText(kModifyCaption);
     try {
-        saveChatLog(false);
+        m_session.SaveLog(false);
     } catch (const ECoreError &e) {
         report(e.message());
     }
-    m_memoContent->setReadOnly(true);
-    m_actionChatModify->setText(kModifyCaption);
 }
 
 void TMessagerForm::chatFind()
@@ -1066,7 +836,7 @@ void TMessagerForm::chatFind()
             m_findText = m_findForm->findText();
             m_findOptions =
                     (m_findForm->down() ? soDown : 0) | (m_findForm->matchCase() ? soMatchCase : 0);
-            findIn(m_pages->currentWidget() == m_recordPage ? m_memoChatContent : m_memoContent);
+            findIn(m_pages->currentWidget() == m_recordPage ? m_recordView : m_conversationView);
         });
     }
     m_findForm->Execute();
@@ -1078,7 +848,7 @@ void TMessagerForm::chatFindNext()
         chatFind();
         return;
     }
-    findIn(m_pages->currentWidget() == m_recordPage ? m_memoChatContent : m_memoContent);
+    findIn(m_pages->currentWidget() == m_recordPage ? m_recordView : m_conversationView);
 }
 
 void TMessagerForm::findIn(QPlainTextEdit *view)
@@ -1100,7 +870,7 @@ void TMessagerForm::findIn(QPlainTextEdit *view)
 void TMessagerForm::pageChanged(int index)
 {
     if (m_pages->widget(index) == m_recordPage)
-        m_memoChatContent->setPlainText(m_memoContent->toPlainText());
+        m_recordView->setPlainText(m_conversationView->toPlainText());
 }
 
 QWidget *TMessagerForm::ownWidget(QObject *object) const
@@ -1116,17 +886,17 @@ QString TMessagerForm::HintFor(const QWidget *widget) const
     const auto within = [widget](const QWidget *control) {
         return widget == control || control->isAncestorOf(widget);
     };
-    if (within(m_listViewUser))
+    if (within(m_userList))
         return kHintUserList;
-    if (within(m_comboBoxGroup))
+    if (within(m_locateBox))
         return searchMode() ? kHintSearch : kHintGroup;
-    if (within(m_comboBoxLabel))
+    if (within(m_locateModeBox))
         return kHintMode;
-    if (within(m_comboBoxAttachment))
+    if (within(m_attachmentBox))
         return kHintAttachments;
     if (within(m_btnAddFile) || within(m_btnAddDir))
         return kHintAdd;
-    if (within(m_memoContent))
+    if (within(m_conversationView))
         return kHintContent;
     return QString();
 }
@@ -1158,14 +928,14 @@ bool TMessagerForm::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     // The keyboard reaches the search box itself, which hands the keys on to its line.
-    if (enter && key->modifiers() == Qt::NoModifier && m_comboBoxGroup->lineEdit() &&
-        (watched == m_comboBoxGroup || watched == m_comboBoxGroup->lineEdit()) && searchMode()) {
+    if (enter && key->modifiers() == Qt::NoModifier && m_locateBox->lineEdit() &&
+        (watched == m_locateBox || watched == m_locateBox->lineEdit()) && searchMode()) {
         searchEnter();
         return true;
     }
     if (key->matches(QKeySequence::SelectAll) &&
-        (widget == m_listViewUser || m_listViewUser->isAncestorOf(widget))) {
-        m_engine->Peers()->SetAllChecked(true);
+        (widget == m_userList || m_userList->isAncestorOf(widget))) {
+        m_session.Peers()->SetAllChecked(true);
         return true;
     }
     return QMainWindow::eventFilter(watched, event);

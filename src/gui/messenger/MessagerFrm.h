@@ -1,73 +1,31 @@
 #pragma once
 
-#include <QHostAddress>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
-#include <QStringList>
-
-#include <functional>
-#include <memory>
 
 class QAction;
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QStringListModel;
 class QTabWidget;
 class QTreeView;
 
 namespace notavo {
 
-class Clock;
-class IDatagramSocket;
 class IGlobalHotKeys;
-class INetworkIdentity;
 class IShell;
-class TChatLog;
 class TFindForm;
-class TFtpServer;
-class TMessagerConfigMgr;
-class TMessengerEngine;
+class TMessengerSession;
 class TMSNPopUp;
 class TSysHotKey;
 
-// What the messenger window is built from. The program passes the real socket, identity and
-// server; tests pass a recording socket, a fixed identity and no server.
-struct TMessagerParts
-{
-    std::unique_ptr<IDatagramSocket> socket;
-    std::unique_ptr<INetworkIdentity> identity;
-    const Clock *clock = nullptr;
-    // Makes the shared-folder server (throws when its port is taken); empty: no server.
-    std::function<std::unique_ptr<TFtpServer>()> ftpServer;
-    IShell *shell = nullptr;
-    // The window's own hotkey service (not shared with another window's TSysHotKey).
-    IGlobalHotKeys *hotKeys = nullptr;
-    // MSGConfig.ini and the folder of chat.txt (ending in "/"); the program folder when empty.
-    QString configFile;
-    QString chatFolder;
-    // Whether a failed start shows its error in a box; the notes window says it itself.
-    bool reportStartupErrors = true;
-};
-
-// The file and folder choosers the window asks; tests replace them.
-struct TMessagerPickers
-{
-    // Files to attach (several at once); empty when cancelled.
-    std::function<QStringList(QWidget *owner)> openFiles;
-    // A folder; empty when cancelled.
-    std::function<QString(QWidget *owner, const QString &title, const QString &start)> folder;
-    // Where to save a received file, proposing its name; empty when cancelled.
-    std::function<QString(QWidget *owner, const QString &proposedName)> saveFile;
-
-    static TMessagerPickers desktop();
-};
-
-// The messenger window "Notavo-信使": the user list over the engine's peer table, the locate
-// bar with search and groups, the input box, the attachment list and the conversation. It
-// owns the settings, the chat log, the engine, the shared-folder server and the popups; it
-// keeps running while hidden, and only Shutdown (or destruction) stops it.
+// The messenger window "Notavo-信使", a view of a messenger session: the user list over the
+// peer table, the locate bar with search and groups, the input box, the attachment list and
+// the conversation. It shows what the session reports and hands it the user's commands; the
+// session goes on while the window is hidden.
 class TMessagerForm : public QMainWindow
 {
     Q_OBJECT
@@ -75,54 +33,38 @@ class TMessagerForm : public QMainWindow
 public:
     // A window of its own, not a child of the notes window: a hidden child window stays in
     // its parent's focus chain (after a popup had come and gone, keys typed in the notes went
-    // to the hidden messenger). The notes window owns it all the same (StopMessenger).
-    explicit TMessagerForm(TMessagerParts parts);
+    // to the hidden messenger).
+    TMessagerForm(TMessengerSession &session, IShell &shell, IGlobalHotKeys &hotKeys);
     ~TMessagerForm() override;
 
-    // The production wiring: the UDP socket on the messenger port, this computer's identity,
-    // the system clock and the shared-folder server on its ports.
-    static TMessagerForm *CreateForDesktop(IShell &shell, IGlobalHotKeys &hotKeys,
-                                           bool reportStartupErrors = true);
-
-    static QString EveryoneLabel();
     static QString PendingReceivedText(); // "还有收到的文件(夹)没有处理！"
 
     void ShowMessenger();
     // Writes the log if the conversation changed, then hides; the messenger keeps running.
-    void Hide();
+    void HideMessenger();
     // Writes chat.txt (no backup) and stores the window's bounds in the settings.
     void SaveState();
-    // Stops the protocol, saves the state, stops the server, releases the hotkey and writes
-    // MSGConfig.ini. Runs at most once; the destructor runs it too. Gives why the log or the
-    // settings could not be written (empty when all went well); the caller tells the user.
-    QString Shutdown();
-    bool IsShutDown() const { return m_shutDown; }
+    // Stores the window's state in the session and lets go of the hotkey and of drops; the
+    // session's own shutdown follows. Runs at most once.
+    void Detach();
 
     void Send();
     void NoticeIncoming(const QString &senderName);
     // Adds dropped paths to the attachment list (only outside the receiving state).
     bool AddDroppedPaths(const QStringList &paths);
-    bool Receiving() const { return m_receiving; }
-    QStringList Attachments() const;
 
-    void SetPickers(TMessagerPickers pickers) { m_pickers = std::move(pickers); }
-
-    TMessengerEngine *Engine() const { return m_engine.get(); }
-    TMessagerConfigMgr *Config() const { return m_config.get(); }
-    TFtpServer *FtpServer() const { return m_ftp.get(); }
+    TMessengerSession &Session() const { return m_session; }
     TMSNPopUp *Popups() const { return m_popup; }
     TSysHotKey *HotKey() const { return m_hotKey; }
-    // The error the start-up stopped at; empty when it completed.
-    const QString &StartupError() const { return m_startupError; }
 
     QTabWidget *Pages() const { return m_pages; }
-    QTreeView *ListViewUser() const { return m_listViewUser; }
-    QComboBox *ComboBoxLabel() const { return m_comboBoxLabel; }
-    QComboBox *ComboBoxGroup() const { return m_comboBoxGroup; }
-    QComboBox *ComboBoxAttachment() const { return m_comboBoxAttachment; }
-    QPlainTextEdit *MemoInfo() const { return m_memoInfo; }
-    QPlainTextEdit *MemoContent() const { return m_memoContent; }
-    QPlainTextEdit *MemoChatContent() const { return m_memoChatContent; }
+    QTreeView *UserList() const { return m_userList; }
+    QComboBox *LocateModeBox() const { return m_locateModeBox; }
+    QComboBox *LocateBox() const { return m_locateBox; }
+    QComboBox *AttachmentBox() const { return m_attachmentBox; }
+    QPlainTextEdit *InputBox() const { return m_inputBox; }
+    QPlainTextEdit *ConversationView() const { return m_conversationView; }
+    QPlainTextEdit *RecordView() const { return m_recordView; }
     QPushButton *BtnNewGroup() const { return m_btnNewGroup; }
     QPushButton *BtnDelGroup() const { return m_btnDelGroup; }
     QPushButton *BtnSelectAll() const { return m_btnSelectAll; }
@@ -140,11 +82,10 @@ public:
     QString HintFor(const QWidget *widget) const;
     // The direction of a column of the user list: 0 ascending, 1 descending.
     int SortDirection(int column) const { return m_sortDirections.value(column); }
-    bool ChatModified() const { return m_chatModified; }
 
 Q_SIGNALS:
-    // The window was closed for good (ActionExit): the owner drops its reference.
-    void messengerClosed();
+    // The window's own Exit command: the messenger should stop.
+    void exitRequested();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -155,11 +96,10 @@ protected:
 private:
     void buildWidgets();
     void buildCommands();
-    void startUp();
     void place();
-    void appendLine(const QString &text);
-    void saveChatLog(bool withBackup);
-    void setReceiving(bool receiving);
+    void lineAppended(const QString &line);
+    void showConversation();
+    void commitEdits();
     void updateAttachmentButtons();
     void locateModeChanged();
     void searchTextChanged(const QString &text);
@@ -167,18 +107,14 @@ private:
     void groupChosen(int index);
     void newGroup();
     void deleteGroup();
-    void storeGroups();
-    QStringList groups() const;
     void headerClicked(int column);
     void addFiles();
     void addDir();
     void deleteItem();
     void clearItems();
     void saveItem();
-    void offerReceived(const QStringList &items, const QString &sourceAddress);
     void showPopup(const QString &title, const QString &text);
     void toggleOption(QAction *action, bool &setting);
-    void syncEngineSettings();
     void askUserName();
     void askServerAddress();
     void chooseSharePath();
@@ -194,36 +130,26 @@ private:
     QWidget *ownWidget(QObject *object) const;
     void report(const QString &text);
 
-    QString m_configFile;
-    QString m_chatFolder;
-    const Clock &m_clock;
+    TMessengerSession &m_session;
     IShell &m_shell;
     IGlobalHotKeys &m_hotKeyService;
-    std::function<std::unique_ptr<TFtpServer>()> m_ftpFactory;
-    std::unique_ptr<IDatagramSocket> m_pendingSocket;
-    std::unique_ptr<INetworkIdentity> m_pendingIdentity;
-
-    std::unique_ptr<TMessagerConfigMgr> m_config;
-    std::unique_ptr<TChatLog> m_chatLog;
-    std::unique_ptr<TMessengerEngine> m_engine;
-    std::unique_ptr<TFtpServer> m_ftp;
     TMSNPopUp *m_popup = nullptr;
     TSysHotKey *m_hotKey = nullptr;
-    TMessagerPickers m_pickers;
-    bool m_reportStartupErrors = true;
+    QStringListModel *m_noGroups = nullptr;
     bool m_frameFitted = false;
+    bool m_detached = false;
     QPointer<TFindForm> m_findForm;
 
     QTabWidget *m_pages = nullptr;
     QWidget *m_chatPage = nullptr;
     QWidget *m_recordPage = nullptr;
-    QTreeView *m_listViewUser = nullptr;
-    QComboBox *m_comboBoxLabel = nullptr;
-    QComboBox *m_comboBoxGroup = nullptr;
-    QComboBox *m_comboBoxAttachment = nullptr;
-    QPlainTextEdit *m_memoInfo = nullptr;
-    QPlainTextEdit *m_memoContent = nullptr;
-    QPlainTextEdit *m_memoChatContent = nullptr;
+    QTreeView *m_userList = nullptr;
+    QComboBox *m_locateModeBox = nullptr;
+    QComboBox *m_locateBox = nullptr;
+    QComboBox *m_attachmentBox = nullptr;
+    QPlainTextEdit *m_inputBox = nullptr;
+    QPlainTextEdit *m_conversationView = nullptr;
+    QPlainTextEdit *m_recordView = nullptr;
     QPushButton *m_btnNewGroup = nullptr;
     QPushButton *m_btnDelGroup = nullptr;
     QPushButton *m_btnSelectAll = nullptr;
@@ -250,14 +176,8 @@ private:
     QList<QAction *> m_commands;
 
     QList<int> m_sortDirections = {0, 0, 0, 0};
-    QHostAddress m_offerHost;
-    QString m_startupError;
     QString m_findText;
     int m_findOptions = 0;
-    bool m_receiving = false;
-    bool m_chatModified = false;
-    bool m_shutDown = false;
-    bool m_closing = false;
 };
 
 } // namespace notavo

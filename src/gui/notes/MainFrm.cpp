@@ -10,12 +10,12 @@
 #include "gui/dialogs/BaseFrm.h"
 #include "gui/dialogs/InputFrm.h"
 #include "gui/dialogs/MsgBox.h"
-#include "gui/messenger/MessagerFrm.h"
 #include "gui/notes/BTBeeper.h"
 #include "gui/notes/DesktopDisplay.h"
 #include "gui/notes/FileCommands.h"
 #include "gui/notes/FindReplace.h"
 #include "gui/notes/InsertCommands.h"
+#include "gui/notes/MessengerLauncher.h"
 #include "gui/notes/OptionsCommands.h"
 #include "gui/notes/ReminderCommands.h"
 #include "gui/shell/Command.h"
@@ -92,12 +92,11 @@ QStringList localFiles(const QMimeData *mime)
 } // namespace
 
 TMainForm::TMainForm(TDataManager &store, TAppConfigMgr &config, const PlatformServices &platform,
-                     const Clock &clock, MessengerFactory messenger, QWidget *parent)
+                     const Clock &clock, TMessengerWiring messenger, QWidget *parent)
     : QMainWindow(parent)
     , m_store(store)
     , m_config(config)
     , m_shell(platform.shell)
-    , m_messengerFactory(std::move(messenger))
 {
     initIconResources();
     setObjectName(QStringLiteral("MainForm"));
@@ -105,6 +104,9 @@ TMainForm::TMainForm(TDataManager &store, TAppConfigMgr &config, const PlatformS
     setWindowIcon(QIcon(QStringLiteral(":/icons/notavo.png")));
     createPanels();
     createActions();
+    m_messenger = new TMessengerLauncher(this, m_config, m_shell, std::move(messenger), this);
+    addActions({m_messenger->ShowMessagerAction(), m_messenger->MessagerAction(),
+                m_messenger->HideOnStartAction()});
     m_insert = new TInsertCommands(*this, m_config, this);
     m_options = new TOptionsCommands(*this, m_config, m_shell, this);
     const QList<QAction *> options = m_options->CreateActions(this);
@@ -118,8 +120,7 @@ TMainForm::TMainForm(TDataManager &store, TAppConfigMgr &config, const PlatformS
     m_files = new TFileCommands(*this, m_shell,
                                 {[this] {
                                      // The conversation log goes into the backup as it stands.
-                                     if (m_messenger)
-                                         m_messenger->SaveState();
+                                     m_messenger->SaveState();
                                      SaveNotesState();
                                  },
                                  [this](const QString &path) { OpenFileAsPage(path); }},
@@ -165,7 +166,7 @@ TMainForm::TMainForm(TDataManager &store, TAppConfigMgr &config, const PlatformS
 
 TMainForm::~TMainForm()
 {
-    StopMessenger(); // a window of its own: it goes with this one
+    m_messenger->Stop(); // a window of its own: it goes with this one
     // The pages go while this window is still whole: their destruction moves the focus and
     // sends events that this window handles.
     delete takeCentralWidget();
@@ -313,16 +314,6 @@ void TMainForm::createActions()
             {&TMainForm::m_infoCardAction, "InfoCardAction", QStringLiteral("通讯录(&A)"), {}},
             {&TMainForm::m_datewheelAction, "DatewheelAction", QStringLiteral("公农历(&R)"), {}},
             {&TMainForm::m_gameAction, "GameAction", QStringLiteral("轻松一下(&G)"), {}},
-            // Messenger
-            {&TMainForm::m_showMessagerAction,
-             "ShowMessagerAction",
-             QStringLiteral("激活信使(&A)"),
-             {}},
-            {&TMainForm::m_messagerAction, "MessagerAction", QStringLiteral("启用信使(&M)"), {}},
-            {&TMainForm::m_hideOnStartAction,
-             "HideOnStartAction",
-             QStringLiteral("启动就隐藏(&H)"),
-             {}},
             // Help
             {&TMainForm::m_readmeAction, "ReadmeAction", QStringLiteral("自述(&R)..."), {}},
     };
@@ -332,8 +323,6 @@ void TMainForm::createActions()
     m_wordWrapAction->setCheckable(true);
     m_wordWrapAction->setChecked(true);
     m_stayOnTopAction->setCheckable(true);
-    m_messagerAction->setCheckable(true);
-    m_hideOnStartAction->setCheckable(true);
     updateEditActions();
 }
 
@@ -390,20 +379,6 @@ void TMainForm::wireCommands()
             &TDesktopDisplay::Reapply);
     connect(m_reminders, &TReminderCommands::lineMarked, m_desktop, &TDesktopDisplay::RefreshText);
 
-    // Messenger: the switches take effect at the next start; a running messenger stays.
-    connect(m_showMessagerAction, &QAction::triggered, this, [this] {
-        if (m_messenger) {
-            m_messenger->ShowMessenger();
-            return;
-        }
-        m_config.Messager = StartMessenger();
-        m_messagerAction->setChecked(m_config.Messager);
-    });
-    connect(m_messagerAction, &QAction::triggered, this,
-            [this](bool on) { m_config.Messager = on; });
-    connect(m_hideOnStartAction, &QAction::triggered, this,
-            [this](bool on) { m_config.HideOnStart = on; });
-
     connect(m_gameAction, &QAction::triggered, this, [this] { m_shell.openDocument(gameUrl()); });
     connect(m_readmeAction, &QAction::triggered, this,
             [this] { m_shell.openDocument(GetProgramDir() + QStringLiteral("Readme.txt")); });
@@ -441,7 +416,8 @@ void TMainForm::createMenus()
     m_reminders->FillMenu(menu("AlarmMenu", QStringLiteral("提醒(&A)")));
     m_desktop->FillMenu(menu("OnDeskMenu", QStringLiteral("桌面(&D)")));
     add(menu("MessagerMenu", QStringLiteral("信使(&M)")),
-        {m_showMessagerAction, m_messagerAction, m_hideOnStartAction});
+        {m_messenger->ShowMessagerAction(), m_messenger->MessagerAction(),
+         m_messenger->HideOnStartAction()});
     add(menu("ToolsMenu", QStringLiteral("工具(&T)")),
         {m_stayOnTopAction, nullptr, m_configAction, nullptr, m_notepadAction, m_calcAction,
          m_infoCardAction, m_datewheelAction, m_gameAction});
@@ -490,7 +466,7 @@ void TMainForm::createTrayIcon()
     m_trayMenu = new QMenu;
     m_trayMenu->setObjectName(QStringLiteral("TrayPopupMenu"));
     for (QAction *a : {m_notepadAction, m_calcAction, m_infoCardAction, m_datewheelAction,
-                       m_showMessagerAction, m_gameAction})
+                       m_messenger->ShowMessagerAction(), m_gameAction})
         m_trayMenu->addAction(a);
     m_trayMenu->addSeparator();
     m_trayMenu->addAction(m_aboutAction);
@@ -658,7 +634,7 @@ bool TMainForm::Shutdown()
     if (m_shutDown)
         return m_allSaved;
     m_shutDown = true;
-    StopMessenger();
+    m_messenger->Stop();
     m_desktop->Shutdown();
     SaveNotesState();
     m_allSaved = keepUnsavedPages();
@@ -674,11 +650,7 @@ void TMainForm::ApplySettings()
     m_stayOnTopAction->setChecked(m_config.StayOnTop);
     m_desktop->StartUp();
     m_reminders->SyncMenuState();
-    // The messenger, when it runs with the program.
-    if (m_config.Messager)
-        m_config.Messager = StartMessenger(!m_config.HideOnStart);
-    m_messagerAction->setChecked(m_config.Messager);
-    m_hideOnStartAction->setChecked(m_config.HideOnStart);
+    m_messenger->ApplySettings();
     for (int i = 0; i < PageCount(); ++i)
         if (TPadMemo *editor = createdEditorAt(i))
             editor->SetWrap(m_wordWrapAction->isChecked());
@@ -686,56 +658,6 @@ void TMainForm::ApplySettings()
     RestoreBounds();
     const int page = m_config.PageIndex;
     selectPage(page >= 0 && page < PageCount() ? page : 0);
-}
-
-bool TMainForm::StartMessenger(bool show)
-{
-    QString error;
-    if (!m_messenger) {
-        if (!m_messengerFactory) {
-            error = QStringLiteral("这个程序没有信使。");
-        } else {
-            m_messenger = m_messengerFactory();
-            error = m_messenger->StartupError();
-            if (error.isEmpty()) {
-                // The messenger ends with the program, not by its own Exit command.
-                if (QAction *exit = m_messenger->Command(QStringLiteral("ActionExit")))
-                    exit->setVisible(false);
-                connect(m_messenger, &TMessagerForm::messengerClosed, this, [this] {
-                    if (m_messenger)
-                        m_messenger->deleteLater();
-                    m_messenger = nullptr;
-                });
-            }
-        }
-    }
-    if (error.isEmpty()) {
-        if (show)
-            m_messenger->ShowMessenger();
-        return true;
-    }
-    StopMessenger();
-    reportToUser(this, QStringLiteral("信使启用失败！原因是：") + error, MsgKind::Error);
-    return false;
-}
-
-TMessagerForm *TMainForm::Messenger() const
-{
-    return m_messenger;
-}
-
-bool TMainForm::StopMessenger()
-{
-    if (!m_messenger)
-        return true;
-    TMessagerForm *messenger = m_messenger;
-    m_messenger = nullptr;
-    const QString error = messenger->Shutdown();
-    delete messenger;
-    if (error.isEmpty())
-        return true;
-    reportToUser(this, QStringLiteral("信使关闭失败！原因是：") + error, MsgKind::Error);
-    return false;
 }
 
 void TMainForm::ReapplySettings()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Clock.h"
+#include "gui/notes/MessengerLauncher.h"
 #include "gui/notes/NotesHost.h"
 
 #include <QMainWindow>
@@ -29,7 +30,7 @@ class TOptionsCommands;
 class TReminderCommands;
 class TDesktopDisplay;
 class TBTBeeper;
-class TMessagerForm;
+class TMessengerLauncher;
 struct PlatformServices;
 class TAppConfigMgr;
 class TDataManager;
@@ -46,11 +47,8 @@ class TMainForm : public QMainWindow, public INotesHost
     Q_OBJECT
 
 public:
-    // Makes the messenger window over owner (its start may have failed: StartupError).
-    using MessengerFactory = std::function<TMessagerForm *()>;
-
     TMainForm(TDataManager &store, TAppConfigMgr &config, const PlatformServices &platform,
-              const Clock &clock = Clock::system(), MessengerFactory messenger = {},
+              const Clock &clock = Clock::system(), TMessengerWiring messenger = {},
               QWidget *parent = nullptr);
     ~TMainForm() override;
 
@@ -62,13 +60,8 @@ public:
     void ReapplySettings();
     void RestoreBounds();
     void UpdateTrayMenu();
-    // The messenger: started (made when needed) and shown; false, with the reason in a box,
-    // when it cannot run. StopMessenger shuts it down and frees it.
-    // Starts the messenger if it does not run; shows its window unless asked not to (a hidden
-    // start never shows and activates a window only to hide it again).
-    bool StartMessenger(bool show = true);
-    bool StopMessenger();
-    TMessagerForm *Messenger() const;
+    // The messenger: its commands, and its session and window while it runs.
+    TMessengerLauncher *Messenger() const { return m_messenger; }
     // The global hotkey: nothing while a modal dialog is open; hides the window when it is
     // in front, else brings it there.
     void SysHotKeyHotKeys0HotKey();
@@ -178,11 +171,7 @@ private:
     TBTBeeper *m_beeper = nullptr;
     TReminderCommands *m_reminders = nullptr;
     TDesktopDisplay *m_desktop = nullptr;
-    MessengerFactory m_messengerFactory;
-    QPointer<TMessagerForm> m_messenger;
-    QAction *m_showMessagerAction = nullptr;
-    QAction *m_messagerAction = nullptr;
-    QAction *m_hideOnStartAction = nullptr;
+    TMessengerLauncher *m_messenger = nullptr;
     QAction *m_configAction = nullptr;
     QAction *m_hotKeyListAction = nullptr;
     QAction *m_aboutAction = nullptr;

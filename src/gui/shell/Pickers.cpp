@@ -14,10 +14,12 @@ namespace notavo::pickers {
 namespace {
 
 // The answer a test gave ahead: nullopt without the seam (the picker shows), else the picked
-// value, which is invalid when the test cancelled.
-std::optional<QVariant> answered(const QString &title)
+// value, which is invalid when the test cancelled. The seam records the title, and after a
+// line break what the picker starts from (a proposed name, a folder) when there is one.
+std::optional<QVariant> answered(const QString &title, const QString &startingPoint = QString())
 {
-    return dialogseam::takePick(title);
+    return dialogseam::takePick(
+            startingPoint.isEmpty() ? title : title + QLatin1Char('\n') + startingPoint);
 }
 
 } // namespace
@@ -40,7 +42,7 @@ QString openFile(QWidget *owner, const QString &title, const QString &filter)
 QString saveFile(QWidget *owner, const QString &title, const QString &proposedName,
                  const QString &filter, const QString &defaultSuffix)
 {
-    if (const auto value = answered(title))
+    if (const auto value = answered(title, proposedName))
         return value->toString();
     QFileDialog dialog(owner, title, QString(), filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -55,7 +57,7 @@ QString saveFile(QWidget *owner, const QString &title, const QString &proposedNa
 
 QString folder(QWidget *owner, const QString &title, const QString &start)
 {
-    if (const auto value = answered(title))
+    if (const auto value = answered(title, start))
         return value->toString();
     return QFileDialog::getExistingDirectory(owner, title, start);
 }

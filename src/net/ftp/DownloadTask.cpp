@@ -22,11 +22,6 @@ const QString kAttachmentUser = QStringLiteral("ParentDir");
 // Sub-folders deeper than this fail a folder download.
 constexpr int kMaxDepth = 64;
 
-qsizetype lastDelimiter(const QString &path)
-{
-    return std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-}
-
 } // namespace
 
 struct TFolderFetch
@@ -71,18 +66,6 @@ struct TFolderFetch
         temp.setAutoRemove(false);
     }
 };
-
-TAttachmentItem parseAttachmentItem(const QString &item)
-{
-    TAttachmentItem a;
-    const qsizetype eq = item.indexOf(QLatin1Char('='));
-    a.isFile = eq >= 0 && item.left(eq) == QLatin1String("File");
-    a.path = eq >= 0 ? item.mid(eq + 1) : item;
-    const qsizetype cut = lastDelimiter(a.path);
-    a.folder = a.path.left(cut + 1);
-    a.name = a.path.mid(cut + 1);
-    return a;
-}
 
 QString downloadFailedText(const TAttachmentItem &item)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/AttachmentItem.h"
+
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
@@ -15,17 +17,6 @@ namespace ftp {
 class TFtpClient;
 }
 
-// One item of a received attachment offer: "File=<full path>" or "Dir=<full path>" on the
-// offering computer. The text before the first "=" decides: "File" is a file, anything else
-// a folder.
-struct TAttachmentItem
-{
-    bool isFile = false;
-    QString path;   // full path on the offering computer
-    QString folder; // the path up to and with its last delimiter
-    QString name;   // the last part of the path
-};
-TAttachmentItem parseAttachmentItem(const QString &item);
 // "下载文件<name>失败！" or "下载文件夹<name>失败！".
 QString downloadFailedText(const TAttachmentItem &item);
 // The conversation line after a save: "最近保存的文件(夹):" + local path + CR LF.
