@@ -7,6 +7,7 @@
 #include "gui/notes/MainFrm.h"
 #include "gui/notes/ReminderCommands.h"
 #include "gui/shell/DialogSeam.h"
+#include "gui/shell/ProgramLaunchers.h"
 #include "gui/widgets/LayerList.h"
 #include "gui/widgets/PadMemo.h"
 #include "gui/widgets/PadTabSet.h"
@@ -744,11 +745,11 @@ void TestMainForm::programsAreStarted()
     QStringList targets;
     for (const FakeShell::Call &c : m_shell.calls)
         targets << c.what + QLatin1Char(' ') + QFileInfo(c.target).fileName();
-    QCOMPARE(targets,
-             (QStringList{"start fake-editor", "start fake-calc", "start Rolodeck",
-                          "start Datewheel", "open " + QUrl(TMainForm::gameUrl()).fileName(),
-                          "open Readme.txt"}));
-    QCOMPARE(m_shell.calls.at(4).target, TMainForm::gameUrl());
+    QCOMPARE(targets, (QStringList{"start fake-editor", "start fake-calc", "start Rolodeck",
+                                   "start Datewheel",
+                                   "open " + QUrl(TProgramLaunchers::gameUrl()).fileName(),
+                                   "open Readme.txt"}));
+    QCOMPARE(m_shell.calls.at(4).target, TProgramLaunchers::gameUrl());
 }
 
 void TestMainForm::trayToggleWaitsForModalDialogs()

@@ -8,6 +8,8 @@
 #include "core/TextCodec.h"
 #include "gui/dialogs/FindFrm.h"
 #include "gui/dialogs/MsgBox.h"
+#include "gui/messenger/AttachmentBar.h"
+#include "gui/messenger/LocateBar.h"
 #include "gui/messenger/MessagerFrm.h"
 #include "gui/messenger/MsnPopUp.h"
 #include "gui/shell/DialogSeam.h"
@@ -199,9 +201,9 @@ private Q_SLOTS:
             QVERIFY(form.Command(QLatin1String(name))->isChecked());
         QCOMPARE(form.Command(QStringLiteral("ActionHide"))->shortcut(),
                  QKeySequence(Qt::Key_Escape));
-        QCOMPARE(form.LocateModeBox()->currentText(), QStringLiteral("查找"));
-        QVERIFY(!form.BtnNewGroup()->isEnabled());
-        QVERIFY(!form.BtnSaveFileDir()->isEnabled());
+        QCOMPARE(form.LocateBar()->ModeBox()->currentText(), QStringLiteral("查找"));
+        QVERIFY(!form.LocateBar()->BtnNewGroup()->isEnabled());
+        QVERIFY(!form.AttachmentBar()->BtnSaveFileDir()->isEnabled());
         QCOMPARE(m_hotKeys->log, QStringList{QStringLiteral("register 0 6 68 ok")});
         QVERIFY(form.Session().StartupError().isEmpty());
     }
@@ -284,11 +286,12 @@ private Q_SLOTS:
                                                          QStringLiteral("Dir=C:\\x\\d")})),
                           QHostAddress(QStringLiteral("198.51.100.21")));
         QVERIFY(form.Session().Attachments()->Receiving());
-        QCOMPARE(form.AttachmentBox()->currentIndex(), 0);
+        QCOMPARE(form.AttachmentBar()->AttachmentBox()->currentIndex(), 0);
         for (QPushButton *b :
-             {form.BtnSendInfo(), form.BtnAddFile(), form.BtnAddDir(), form.BtnDelFileDir()})
+             {form.AttachmentBar()->BtnSendInfo(), form.AttachmentBar()->BtnAddFile(),
+              form.AttachmentBar()->BtnAddDir(), form.AttachmentBar()->BtnDelFileDir()})
             QVERIFY(!b->isEnabled());
-        QVERIFY(form.BtnSaveFileDir()->isEnabled());
+        QVERIFY(form.AttachmentBar()->BtnSaveFileDir()->isEnabled());
         form.InputBox()->setPlainText(QStringLiteral("b"));
         dialogseam::setNextAnswer(ModalResult::Ok);
         QTest::keyClick(form.InputBox(), Qt::Key_Enter, Qt::ControlModifier);
@@ -299,14 +302,14 @@ private Q_SLOTS:
         m_socket->Deliver(datagram::encodeAttachmentOffer(QStringLiteral("Bob"),
                                                           QStringLiteral("File=C:\\y")),
                           QHostAddress(QStringLiteral("198.51.100.22")));
-        QCOMPARE(form.AttachmentBox()->count(), 2);
+        QCOMPARE(form.AttachmentBar()->AttachmentBox()->count(), 2);
         QCOMPARE(m_socket->Sent.size(), 1);
 
-        form.BtnClearFileDir()->click();
+        form.AttachmentBar()->BtnClearFileDir()->click();
         QVERIFY(!form.Session().Attachments()->Receiving());
-        QVERIFY(form.BtnSendInfo()->isEnabled());
-        QVERIFY(form.BtnAddFile()->isEnabled());
-        QVERIFY(!form.BtnSaveFileDir()->isEnabled());
+        QVERIFY(form.AttachmentBar()->BtnSendInfo()->isEnabled());
+        QVERIFY(form.AttachmentBar()->BtnAddFile()->isEnabled());
+        QVERIFY(!form.AttachmentBar()->BtnSaveFileDir()->isEnabled());
     }
 
     void incomingLineChecksTheSenderWhenNoneIs()
@@ -345,7 +348,7 @@ private Q_SLOTS:
             m_socket->Deliver(datagram::encodeAttachmentOffer(QStringLiteral("Ann"),
                                                               QStringLiteral("File=C:\\y")),
                               QHostAddress(QStringLiteral("198.51.100.21")));
-        const int before = form.AttachmentBox()->count();
+        const int before = form.AttachmentBar()->AttachmentBox()->count();
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(folder), QUrl::fromLocalFile(file)});
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton,
@@ -354,12 +357,12 @@ private Q_SLOTS:
         QCOMPARE(enter.isAccepted(), added > 0);
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&form, &drop);
-        QCOMPARE(form.AttachmentBox()->count(), before + added);
+        QCOMPARE(form.AttachmentBar()->AttachmentBox()->count(), before + added);
         if (added) {
             QCOMPARE(
                     form.Session().Attachments()->Texts(),
                     (QStringList{QStringLiteral("Dir=") + folder, QStringLiteral("File=") + file}));
-            QCOMPARE(form.AttachmentBox()->currentIndex(), 1);
+            QCOMPARE(form.AttachmentBar()->AttachmentBox()->currentIndex(), 1);
         }
     }
 
@@ -395,12 +398,12 @@ private Q_SLOTS:
         TPeerTable *peers = form.Session().Peers();
         addRows(peers, rows);
         form.Session().Groups()->Load(textcodec::toListText({QStringLiteral("old=Bob"), group}));
-        form.LocateModeBox()->setCurrentIndex(1);
-        QVERIFY(form.BtnNewGroup()->isEnabled());
-        QVERIFY(form.BtnDelGroup()->isEnabled());
-        QCOMPARE(form.LocateBox()->count(), 2);
-        QCOMPARE(form.LocateBox()->currentText(), QString());
-        Q_EMIT form.LocateBox()->activated(1);
+        form.LocateBar()->ModeBox()->setCurrentIndex(1);
+        QVERIFY(form.LocateBar()->BtnNewGroup()->isEnabled());
+        QVERIFY(form.LocateBar()->BtnDelGroup()->isEnabled());
+        QCOMPARE(form.LocateBar()->LocateBox()->count(), 2);
+        QCOMPARE(form.LocateBar()->LocateBox()->currentText(), QString());
+        Q_EMIT form.LocateBar()->LocateBox()->activated(1);
         QCOMPARE(checkedNames(peers), checked);
     }
 
@@ -411,17 +414,17 @@ private Q_SLOTS:
         addRows(peers,
                 {QStringLiteral("Ann,198.51.100.21,1"), QStringLiteral("Bob,198.51.100.22,0"),
                  QStringLiteral("Cyd,198.51.100.23,1")});
-        form.LocateModeBox()->setCurrentIndex(1);
+        form.LocateBar()->ModeBox()->setCurrentIndex(1);
         dialogseam::setNextAnswer(ModalResult::Ok, QStringLiteral("组"));
-        form.BtnNewGroup()->click();
+        form.LocateBar()->BtnNewGroup()->click();
         QCOMPARE(dialogseam::shown(), QStringList{QStringLiteral("Notavo\n请输入分组名:       ")});
         QCOMPARE(form.Session().Config().UserGroup, QStringLiteral("组=Ann_Cyd"));
-        QCOMPARE(form.LocateBox()->currentIndex(), 0);
-        form.BtnDelGroup()->click();
-        QCOMPARE(form.LocateBox()->count(), 0);
+        QCOMPARE(form.LocateBar()->LocateBox()->currentIndex(), 0);
+        form.LocateBar()->BtnDelGroup()->click();
+        QCOMPARE(form.LocateBar()->LocateBox()->count(), 0);
         QCOMPARE(form.Session().Config().UserGroup, QString());
         peers->SetAllChecked(false);
-        form.BtnNewGroup()->click(); // nobody checked: no question
+        form.LocateBar()->BtnNewGroup()->click(); // nobody checked: no question
         QCOMPARE(dialogseam::shown().size(), 1);
     }
 
@@ -433,7 +436,7 @@ private Q_SLOTS:
                 {QStringLiteral("Ann,198.51.100.21,0"), QStringLiteral("zhang,198.51.100.22,1"),
                  QStringLiteral("zh,198.51.100.23,0")});
         // The keyboard reaches the box, which hands the keys on to its line.
-        QComboBox *box = form.LocateBox();
+        QComboBox *box = form.LocateBar()->LocateBox();
         QVERIFY(box->lineEdit());
         QTest::keyClicks(box, QStringLiteral(" ZH "));
         QTest::keyClick(box, Qt::Key_Return);
@@ -471,13 +474,13 @@ private Q_SLOTS:
         TMessagerForm &form = open();
         QCOMPARE(form.HintFor(form.UserList()->viewport()),
                  QStringLiteral("如果您要找的好友没有出现,请点击\"刷新\"按钮"));
-        QCOMPARE(form.HintFor(form.BtnAddDir()),
+        QCOMPARE(form.HintFor(form.AttachmentBar()->BtnAddDir()),
                  QStringLiteral("添加文件（夹）最简单的办法：把要发送的文件（夹）拖进来放在这里，"
                                 "一次可以添加多个。"));
-        form.LocateModeBox()->setCurrentIndex(1);
-        QCOMPARE(form.HintFor(form.LocateBox()),
+        form.LocateBar()->ModeBox()->setCurrentIndex(1);
+        QCOMPARE(form.HintFor(form.LocateBar()->LocateBox()),
                  QStringLiteral("请选择好友分组实现多选，如果还没有则请选择好友后新建。"));
-        QCOMPARE(form.HintFor(form.BtnSendInfo()), QString());
+        QCOMPARE(form.HintFor(form.AttachmentBar()->BtnSendInfo()), QString());
         form.Command(QStringLiteral("ActionShowHint"))->trigger();
         QCOMPARE(form.HintFor(form.UserList()), QString());
         QVERIFY(!form.Session().Config().ShowHint);
@@ -531,9 +534,9 @@ private Q_SLOTS:
                 {QStringLiteral("Ann,198.51.100.21,0"), QStringLiteral("Bob,198.51.100.22,0")});
         QTest::keyClick(form.UserList(), Qt::Key_A, Qt::ControlModifier);
         QVERIFY(peers->AllChecked());
-        form.BtnSelectNone()->click();
+        form.LocateBar()->BtnSelectNone()->click();
         QVERIFY(peers->CheckedRows().isEmpty());
-        form.BtnSelectAll()->click();
+        form.LocateBar()->BtnSelectAll()->click();
         QVERIFY(peers->AllChecked());
     }
 
@@ -547,16 +550,16 @@ private Q_SLOTS:
                                   textcodec::toListText({QStringLiteral("File=/srv/x/1.txt"),
                                                          QStringLiteral("Dir=/srv/x/d")})),
                           QHostAddress(QStringLiteral("198.51.100.21")));
-        form.BtnSaveFileDir()->click();
-        form.AttachmentBox()->setCurrentIndex(1);
-        form.BtnSaveFileDir()->click();
+        form.AttachmentBar()->BtnSaveFileDir()->click();
+        form.AttachmentBar()->AttachmentBox()->setCurrentIndex(1);
+        form.AttachmentBar()->BtnSaveFileDir()->click();
         QCOMPARE(dialogseam::picked(), (QStringList{QStringLiteral("另存为\n1.txt"),
                                                     QStringLiteral("把文件夹保存到：")}));
-        QCOMPARE(form.AttachmentBox()->count(), 2);
+        QCOMPARE(form.AttachmentBar()->AttachmentBox()->count(), 2);
         QVERIFY(form.Session().Attachments()->Receiving());
-        QVERIFY(form.BtnSaveFileDir()->isEnabled());
-        QVERIFY(form.BtnClearFileDir()->isEnabled());
-        QVERIFY(form.AttachmentBox()->isEnabled());
+        QVERIFY(form.AttachmentBar()->BtnSaveFileDir()->isEnabled());
+        QVERIFY(form.AttachmentBar()->BtnClearFileDir()->isEnabled());
+        QVERIFY(form.AttachmentBar()->AttachmentBox()->isEnabled());
     }
 
     void toolsAndFolders_data()

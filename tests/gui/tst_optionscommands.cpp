@@ -154,12 +154,11 @@ void TestOptionsCommands::commands()
     QFETCH(QString, name);
     QFETCH(QString, caption);
     QFETCH(QKeySequence, shortcut);
-    QWidget window;
-    const QList<QAction *> actions = m_commands->CreateActions(&window);
+    const QList<QAction *> actions = m_commands->Actions();
     QCOMPARE(actions.size(), 3);
-    auto *action = window.findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
+    auto *action = m_commands->findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
     QVERIFY(action);
-    QVERIFY(window.actions().contains(action));
+    QVERIFY(actions.contains(action));
     QCOMPARE(action->text(), caption);
     QCOMPARE(action->shortcut(), shortcut);
 }

@@ -1,6 +1,7 @@
 #include "gui/dialogs/MsgBox.h"
 
 #include "gui/shell/DialogSeam.h"
+#include "gui/shell/WindowPlacement.h"
 
 #include "gui/dialogs/BaseFrm.h"
 #include "gui/shell/GuiFonts.h"

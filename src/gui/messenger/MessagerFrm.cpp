@@ -1,19 +1,20 @@
 #include "gui/messenger/MessagerFrm.h"
 
-#include "core/AttachmentItem.h"
 #include "core/Errors.h"
 #include "core/MessagerConfigMgr.h"
 #include "core/PubUtils.h"
 #include "core/TextCodec.h"
-#include "gui/dialogs/BaseFrm.h"
 #include "gui/dialogs/FindFrm.h"
 #include "gui/dialogs/InputFrm.h"
 #include "gui/dialogs/MsgBox.h"
-#include "gui/messenger/DownloadProgress.h"
+#include "gui/messenger/AttachmentBar.h"
+#include "gui/messenger/LocateBar.h"
 #include "gui/messenger/MsnPopUp.h"
 #include "gui/shell/Command.h"
 #include "gui/shell/Pickers.h"
+#include "gui/shell/ProgramLaunchers.h"
 #include "gui/shell/SysHotKey.h"
+#include "gui/shell/WindowPlacement.h"
 #include "net/MessengerEngine.h"
 #include "net/MessengerSession.h"
 #include "net/PeerTable.h"
@@ -27,10 +28,8 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -39,9 +38,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QSignalBlocker>
 #include <QSplitter>
-#include <QStringListModel>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolTip>
@@ -51,16 +48,10 @@
 
 #include <algorithm>
 
-#ifndef NOTAVO_GAME_URL
-#define NOTAVO_GAME_URL "https://notavo.example/"
-#endif
-
 namespace notavo {
 
 namespace {
 
-const QString kSearchMode = QStringLiteral("查找");
-const QString kGroupMode = QStringLiteral("分组");
 const QString kModifyCaption = QStringLiteral("修改(&M)");
 const QString kSaveCaption = QStringLiteral("保存(&S)");
 
@@ -122,10 +113,6 @@ TMessagerForm::TMessagerForm(TMessengerSession &session, IShell &shell, IGlobalH
     showConversation();
     m_popup = new TMSNPopUp(this);
     m_popup->UseMessengerValues();
-
-    m_locateModeBox->addItems({kSearchMode, kGroupMode});
-    m_locateModeBox->setCurrentIndex(0);
-    locateModeChanged();
     m_pages->setCurrentWidget(m_chatPage);
     setAcceptDrops(true);
 
@@ -145,15 +132,6 @@ TMessagerForm::TMessagerForm(TMessengerSession &session, IShell &shell, IGlobalH
         MsgBox(this, TMessengerEngine::RegistrationRefusedText(), MsgKind::Information,
                MsgButton::Ok);
     });
-    connect(m_session.Attachments(), &TAttachmentList::receivingChanged, this,
-            &TMessagerForm::updateAttachmentButtons);
-    connect(m_session.Attachments(), &QAbstractItemModel::rowsInserted, this,
-            &TMessagerForm::updateAttachmentButtons);
-    connect(m_session.Attachments(), &QAbstractItemModel::rowsRemoved, this,
-            &TMessagerForm::updateAttachmentButtons);
-    connect(m_session.Attachments(), &QAbstractItemModel::modelReset, this,
-            &TMessagerForm::updateAttachmentButtons);
-    updateAttachmentButtons();
     qApp->installEventFilter(this);
 }
 
@@ -162,8 +140,6 @@ TMessagerForm::~TMessagerForm()
     qApp->removeEventFilter(this);
     Detach();
     m_userList->setModel(nullptr);
-    m_attachmentBox->setModel(new QStringListModel(m_attachmentBox));
-    m_locateBox->setModel(new QStringListModel(m_locateBox));
 }
 
 void TMessagerForm::report(const QString &text)
@@ -214,41 +190,10 @@ void TMessagerForm::buildWidgets()
     auto *middleLayout = new QVBoxLayout(middle);
     middleLayout->setContentsMargins(0, 0, 0, 0);
     middleLayout->setSpacing(2);
-    auto *locateBar = new QHBoxLayout;
-    m_locateModeBox = new QComboBox(middle);
-    m_locateModeBox->setObjectName(QStringLiteral("ComboBoxLabel"));
-    m_locateModeBox->setFixedWidth(69);
-    m_locateBox = new QComboBox(middle);
-    m_locateBox->setObjectName(QStringLiteral("ComboBoxGroup"));
-    m_locateBox->setFixedWidth(105);
-    m_locateBox->setInsertPolicy(QComboBox::NoInsert);
-    m_noGroups = new QStringListModel(this);
-    // The bars' buttons may shrink to their captions: with the style's wider minimum the
-    // bars alone would make the window wider than it is meant to be.
-    const auto button = [](QWidget *parent, const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, parent);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        QString shown = caption;
-        shown.remove(QLatin1Char('&'));
-        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(shown) + 8);
-        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        return b;
-    };
-    m_btnNewGroup = button(middle, "btnNewGroup", QStringLiteral("新建(&N)"));
-    m_btnDelGroup = button(middle, "btnDelGroup", QStringLiteral("删除(&M)"));
-    m_btnSelectAll = button(middle, "btnSelectAll", QStringLiteral("全选(&A)"));
-    m_btnSelectNone = button(middle, "btnSelectNone", QStringLiteral("全空(&B)"));
-    m_btnRefreshUserList = button(middle, "btnRefreshUserList", QStringLiteral("刷新[&G]"));
-    m_btnNewGroup->setEnabled(false);
-    m_btnDelGroup->setEnabled(false);
-    for (QWidget *w :
-         std::initializer_list<QWidget *>{m_locateModeBox, m_locateBox, m_btnNewGroup,
-                                          m_btnDelGroup, m_btnSelectAll, m_btnSelectNone})
-        locateBar->addWidget(w);
-    locateBar->addStretch();
-    locateBar->addWidget(m_btnRefreshUserList);
-    middleLayout->addLayout(locateBar);
+    m_locateBar = new TLocateBar(*peers, *m_session.Groups(), *m_userList, middle);
+    connect(m_locateBar, &TLocateBar::refreshRequested, this,
+            [this] { m_session.Engine().Refresh(); });
+    middleLayout->addWidget(m_locateBar);
     m_inputBox = makeView(middle, false);
     m_inputBox->setObjectName(QStringLiteral("memoInfo"));
     m_inputBox->setMinimumHeight(40);
@@ -258,26 +203,11 @@ void TMessagerForm::buildWidgets()
     auto *bottomLayout = new QVBoxLayout(bottom);
     bottomLayout->setContentsMargins(0, 0, 0, 0);
     bottomLayout->setSpacing(2);
-    m_attachmentBox = new QComboBox(bottom);
-    m_attachmentBox->setObjectName(QStringLiteral("ComboBoxAttachment"));
-    m_attachmentBox->setModel(m_session.Attachments());
-    bottomLayout->addWidget(m_attachmentBox);
-    auto *messageBar = new QHBoxLayout;
-    m_btnSendInfo = button(bottom, "btnSendInfo", QStringLiteral("发送[&S]"));
-    m_sendHint = new QLabel(QStringLiteral("(Ctrl+Enter传文字/文件)"), bottom);
-    m_btnAddFile = button(bottom, "btnAddFile", QStringLiteral("添加文件[&F]"));
-    m_btnAddDir = button(bottom, "btnAddDir", QStringLiteral("添加文件夹[&D]"));
-    m_btnDelFileDir = button(bottom, "btnDelFileDir", QStringLiteral("删除[&R]"));
-    m_btnSaveFileDir = button(bottom, "btnSaveFileDir", QStringLiteral("保存[&S]"));
-    m_btnClearFileDir = button(bottom, "btnClearFileDir", QStringLiteral("清空[&C]"));
-    m_btnSaveFileDir->setEnabled(false);
-    messageBar->addWidget(m_btnSendInfo);
-    messageBar->addWidget(m_sendHint);
-    messageBar->addStretch();
-    for (QWidget *w : std::initializer_list<QWidget *>{m_btnAddFile, m_btnAddDir, m_btnDelFileDir,
-                                                       m_btnSaveFileDir, m_btnClearFileDir})
-        messageBar->addWidget(w);
-    bottomLayout->addLayout(messageBar);
+    m_attachmentBar = new TAttachmentBar(
+            *m_session.Attachments(), m_shell,
+            [this](const QString &line) { m_session.AppendLine(line); }, bottom);
+    connect(m_attachmentBar, &TAttachmentBar::sendRequested, this, &TMessagerForm::Send);
+    bottomLayout->addWidget(m_attachmentBar);
     m_conversationView = makeView(bottom, true);
     m_conversationView->setObjectName(QStringLiteral("memoContent"));
     bottomLayout->addWidget(m_conversationView, 1);
@@ -294,63 +224,43 @@ void TMessagerForm::buildWidgets()
     m_pages->addTab(m_chatPage, QStringLiteral("通讯(&C)"));
     m_pages->addTab(m_recordPage, QStringLiteral("记录(&N)"));
     connect(m_pages, &QTabWidget::currentChanged, this, &TMessagerForm::pageChanged);
-
-    connect(m_locateModeBox, &QComboBox::currentIndexChanged, this,
-            &TMessagerForm::locateModeChanged);
-    connect(m_locateBox, &QComboBox::editTextChanged, this, &TMessagerForm::searchTextChanged);
-    connect(m_locateBox, &QComboBox::activated, this, &TMessagerForm::groupChosen);
-    connect(m_btnNewGroup, &QPushButton::clicked, this, &TMessagerForm::newGroup);
-    connect(m_btnDelGroup, &QPushButton::clicked, this, &TMessagerForm::deleteGroup);
-    connect(m_btnSelectAll, &QPushButton::clicked, this,
-            [this] { m_session.Peers()->SetAllChecked(true); });
-    connect(m_btnSelectNone, &QPushButton::clicked, this,
-            [this] { m_session.Peers()->SetAllChecked(false); });
-    connect(m_btnRefreshUserList, &QPushButton::clicked, this,
-            [this] { m_session.Engine().Refresh(); });
-    connect(m_btnSendInfo, &QPushButton::clicked, this, &TMessagerForm::Send);
-    connect(m_btnAddFile, &QPushButton::clicked, this, &TMessagerForm::addFiles);
-    connect(m_btnAddDir, &QPushButton::clicked, this, &TMessagerForm::addDir);
-    connect(m_btnDelFileDir, &QPushButton::clicked, this, &TMessagerForm::deleteItem);
-    connect(m_btnClearFileDir, &QPushButton::clicked, this, &TMessagerForm::clearItems);
-    connect(m_btnSaveFileDir, &QPushButton::clicked, this, &TMessagerForm::saveItem);
 }
 
 void TMessagerForm::buildCommands()
 {
-    const auto make = [this](const char *name, const QString &caption,
-                             const QList<QKeySequence> &keys = {}) {
-        QAction *action = makeCommand(this, name, caption, keys);
-        addAction(action);
-        m_commands.append(action);
-        return action;
+    static const TCommandSpec commands[] = {
+            {"ActionHide", u"隐藏(&H)", QKeyCombination(Qt::Key_Escape)},
+            {"ActionExit", u"退出(&X)"},
+            {"ActionChatFind", u"查找(&F)...", QKeyCombination(Qt::ControlModifier, Qt::Key_F)},
+            {"ActionChatFindNext", u"查找下一个(&N)", QKeyCombination(Qt::Key_F3)},
+            {"ActionChatModify", u"修改(&M)"},
+            {"ActionMessageJump", u"自动弹出(&J)", {}, {}, true},
+            {"ActionMessagePrompt", u"弹出提示(&P)", {}, {}, true},
+            {"ActionChatSeft", u"自我通话(&M)", {}, {}, true},
+            {"ActionUserName", u"尊姓大名(&N)"},
+            {"ActionShowHint", u"动态提示(&H)", {}, {}, true},
+            // No menu and no key: commands of this window by name only.
+            {"ActionServerAddress", u"服务器地址(&A)"},
+            {"ActionSharePath", u"共享文件夹(&S)"},
+            {"ActionWorkPath", u"工作文件夹(&W)"},
+            {"ActionOpenSharePath", u"打开共享文件夹(&S)"},
+            {"ActionOpenWorkPath", u"打开工作文件夹(&W)"},
     };
-    const auto checkable = [&make](const char *name, const QString &caption) {
-        QAction *action = make(name, caption);
-        action->setCheckable(true);
-        return action;
-    };
-    m_actionHide = make("ActionHide", QStringLiteral("隐藏(&H)"), {QKeySequence(Qt::Key_Escape)});
-    m_actionExit = make("ActionExit", QStringLiteral("退出(&X)"));
-    m_actionChatFind = make("ActionChatFind", QStringLiteral("查找(&F)..."),
-                            {QKeySequence(Qt::CTRL | Qt::Key_F)});
-    m_actionChatFindNext = make("ActionChatFindNext", QStringLiteral("查找下一个(&N)"),
-                                {QKeySequence(Qt::Key_F3)});
-    m_actionChatModify = make("ActionChatModify", kModifyCaption);
-    m_actionMessageJump = checkable("ActionMessageJump", QStringLiteral("自动弹出(&J)"));
-    m_actionMessagePrompt = checkable("ActionMessagePrompt", QStringLiteral("弹出提示(&P)"));
-    m_actionChatSeft = checkable("ActionChatSeft", QStringLiteral("自我通话(&M)"));
-    m_actionUserName = make("ActionUserName", QStringLiteral("尊姓大名(&N)"));
-    m_actionShowHint = checkable("ActionShowHint", QStringLiteral("动态提示(&H)"));
-    QAction *notepad = make("ActionNotepad", QStringLiteral("记事本(&N)"));
-    QAction *calc = make("ActionCalc", QStringLiteral("计算器(&C)"));
-    QAction *infoCard = make("ActionInfoCard", QStringLiteral("通讯录(&A)"));
-    QAction *datewheel = make("ActionDatewheel", QStringLiteral("公农历(&R)"));
-    QAction *game = make("GameAction", QStringLiteral("轻松一下(&G)"));
-    QAction *serverAddress = make("ActionServerAddress", QStringLiteral("服务器地址(&A)"));
-    QAction *sharePath = make("ActionSharePath", QStringLiteral("共享文件夹(&S)"));
-    QAction *workPath = make("ActionWorkPath", QStringLiteral("工作文件夹(&W)"));
-    QAction *openSharePath = make("ActionOpenSharePath", QStringLiteral("打开共享文件夹(&S)"));
-    QAction *openWorkPath = make("ActionOpenWorkPath", QStringLiteral("打开工作文件夹(&W)"));
+    m_commands = makeCommands(this, commands);
+    m_programs = new TProgramLaunchers(
+            m_shell, {"ActionNotepad", "ActionCalc", "ActionInfoCard", "ActionDatewheel"}, this);
+    m_commands += m_programs->Actions();
+    addActions(m_commands);
+    m_actionHide = m_commands[0];
+    m_actionExit = m_commands[1];
+    m_actionChatFind = m_commands[2];
+    m_actionChatFindNext = m_commands[3];
+    m_actionChatModify = m_commands[4];
+    m_actionMessageJump = m_commands[5];
+    m_actionMessagePrompt = m_commands[6];
+    m_actionChatSeft = m_commands[7];
+    m_actionUserName = m_commands[8];
+    m_actionShowHint = m_commands[9];
 
     QMenu *file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
     file->addActions({m_actionHide, m_actionExit});
@@ -362,8 +272,7 @@ void TMessagerForm::buildCommands()
     options->addAction(m_actionUserName);
     options->addSeparator();
     options->addAction(m_actionShowHint);
-    QMenu *tools = menuBar()->addMenu(QStringLiteral("工具(&T)"));
-    tools->addActions({notepad, calc, infoCard, datewheel, game});
+    menuBar()->addMenu(QStringLiteral("工具(&T)"))->addActions(m_programs->Actions());
 
     TMessagerConfigMgr &config = m_session.Config();
     connect(m_actionHide, &QAction::triggered, this, &TMessagerForm::HideMessenger);
@@ -380,27 +289,22 @@ void TMessagerForm::buildCommands()
     connect(m_actionShowHint, &QAction::triggered, this,
             [this, &config] { toggleOption(m_actionShowHint, config.ShowHint); });
     connect(m_actionUserName, &QAction::triggered, this, &TMessagerForm::askUserName);
-    connect(notepad, &QAction::triggered, this,
-            [this] { m_shell.startProgram(m_shell.textEditor()); });
-    connect(calc, &QAction::triggered, this,
-            [this] { m_shell.startProgram(m_shell.calculator()); });
-    connect(infoCard, &QAction::triggered, this, [this] {
-        m_shell.startProgram(GetProgramDir() + QStringLiteral("Rolodeck"), {}, GetProgramDir());
-    });
-    connect(datewheel, &QAction::triggered, this, [this] {
-        m_shell.startProgram(GetProgramDir() + QStringLiteral("Datewheel"), {}, GetProgramDir());
-    });
-    connect(game, &QAction::triggered, this,
-            [this] { m_shell.openDocument(QStringLiteral(NOTAVO_GAME_URL)); });
-    connect(serverAddress, &QAction::triggered, this, &TMessagerForm::askServerAddress);
-    connect(sharePath, &QAction::triggered, this, &TMessagerForm::chooseSharePath);
-    connect(workPath, &QAction::triggered, this, &TMessagerForm::chooseWorkPath);
-    connect(openSharePath, &QAction::triggered, this, [this, &config] {
-        openFolder(config.SharePath, QStringLiteral("共享文件夹"), &TMessagerForm::chooseSharePath);
-    });
-    connect(openWorkPath, &QAction::triggered, this, [this, &config] {
-        openFolder(config.WorkPath, QStringLiteral("工作文件夹"), &TMessagerForm::chooseWorkPath);
-    });
+    connect(Command(QStringLiteral("ActionServerAddress")), &QAction::triggered, this,
+            &TMessagerForm::askServerAddress);
+    connect(Command(QStringLiteral("ActionSharePath")), &QAction::triggered, this,
+            &TMessagerForm::chooseSharePath);
+    connect(Command(QStringLiteral("ActionWorkPath")), &QAction::triggered, this,
+            &TMessagerForm::chooseWorkPath);
+    connect(Command(QStringLiteral("ActionOpenSharePath")), &QAction::triggered, this,
+            [this, &config] {
+                openFolder(config.SharePath, QStringLiteral("共享文件夹"),
+                           &TMessagerForm::chooseSharePath);
+            });
+    connect(Command(QStringLiteral("ActionOpenWorkPath")), &QAction::triggered, this,
+            [this, &config] {
+                openFolder(config.WorkPath, QStringLiteral("工作文件夹"),
+                           &TMessagerForm::chooseWorkPath);
+            });
 }
 
 QAction *TMessagerForm::Command(const QString &name) const
@@ -463,13 +367,18 @@ void TMessagerForm::HideMessenger()
     hide();
 }
 
+void TMessagerForm::storeBounds()
+{
+    const QRect g = frameGeometry();
+    m_session.Config().WinRect =
+            TWinRect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+}
+
 void TMessagerForm::SaveState()
 {
     commitEdits();
     m_session.SaveLog(false);
-    const QRect g = frameGeometry();
-    m_session.Config().WinRect =
-            TWinRect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+    storeBounds();
 }
 
 void TMessagerForm::Detach()
@@ -478,9 +387,7 @@ void TMessagerForm::Detach()
         return;
     m_detached = true;
     commitEdits();
-    const QRect g = frameGeometry();
-    m_session.Config().WinRect =
-            TWinRect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+    storeBounds();
     setAcceptDrops(false);
     delete m_hotKey;
     m_hotKey = nullptr;
@@ -531,9 +438,7 @@ void TMessagerForm::Send()
     const QString text = m_inputBox->toPlainText();
     if (m_session.Send(text) == TSendOutcome::NoRecipient) {
         MsgBox(this, QStringLiteral("请选择发送目标！"), MsgKind::Information, MsgButton::Ok);
-        m_locateBox->setFocus();
-        if (m_locateBox->lineEdit())
-            m_locateBox->lineEdit()->selectAll();
+        m_locateBar->FocusLocateBox();
         return;
     }
     if (!textcodec::trimBlanks(text).isEmpty())
@@ -550,32 +455,17 @@ void TMessagerForm::NoticeIncoming(const QString &senderName)
     m_session.Peers()->CheckSenderIfNoneChecked(senderName);
 }
 
-void TMessagerForm::updateAttachmentButtons()
-{
-    const TAttachmentList *list = m_session.Attachments();
-    const bool receiving = list->Receiving();
-    for (QPushButton *b : {m_btnSendInfo, m_btnAddFile, m_btnAddDir, m_btnDelFileDir})
-        b->setEnabled(!receiving);
-    m_btnSaveFileDir->setEnabled(receiving && !list->IsEmpty());
-    if (m_attachmentBox->currentIndex() < 0 && !list->IsEmpty())
-        m_attachmentBox->setCurrentIndex(0);
-}
-
 bool TMessagerForm::AddDroppedPaths(const QStringList &paths)
 {
-    if (!m_btnAddFile->isEnabled() || paths.isEmpty())
+    if (!m_attachmentBar->AddPaths(paths))
         return false;
-    TAttachmentList *list = m_session.Attachments();
-    for (const QString &path : paths)
-        list->Add(TAttachmentItem::ofLocalPath(path));
-    m_attachmentBox->setCurrentIndex(list->Count() - 1);
     NoticeIncoming(QString());
     return true;
 }
 
 void TMessagerForm::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (event->mimeData()->hasUrls() && m_btnAddFile->isEnabled())
+    if (event->mimeData()->hasUrls() && m_attachmentBar->CanAdd())
         event->acceptProposedAction();
 }
 
@@ -588,153 +478,6 @@ void TMessagerForm::dropEvent(QDropEvent *event)
     }
     if (AddDroppedPaths(paths))
         event->acceptProposedAction();
-}
-
-void TMessagerForm::addFiles()
-{
-    const QStringList files =
-            pickers::openFiles(this, QStringLiteral("打开"), QStringLiteral("任意文件 (*.*)"));
-    TAttachmentList *list = m_session.Attachments();
-    for (const QString &file : files)
-        list->Add(TAttachmentItem::file(file));
-    if (!files.isEmpty())
-        m_attachmentBox->setCurrentIndex(list->Count() - 1);
-}
-
-void TMessagerForm::addDir()
-{
-    const QString folder = pickers::folder(this, QStringLiteral("要添加的文件夹为："));
-    if (folder.isEmpty())
-        return;
-    TAttachmentList *list = m_session.Attachments();
-    list->Add(TAttachmentItem::folderItem(folder));
-    m_attachmentBox->setCurrentIndex(list->Count() - 1);
-}
-
-void TMessagerForm::deleteItem()
-{
-    m_session.Attachments()->Remove(m_attachmentBox->currentIndex());
-}
-
-void TMessagerForm::clearItems()
-{
-    m_session.Attachments()->Clear();
-}
-
-void TMessagerForm::saveItem()
-{
-    TAttachmentList *list = m_session.Attachments();
-    const int index = m_attachmentBox->currentIndex();
-    if (index < 0 || index >= list->Count())
-        return;
-    m_btnSaveFileDir->setEnabled(false);
-    m_btnClearFileDir->setEnabled(false);
-    m_attachmentBox->setEnabled(false);
-    const TAttachmentItem item = list->Item(index);
-    TDownloadRequest request;
-    request.host = list->OfferHost();
-    request.item = item.text();
-    request.target = item.isFile ? pickers::saveFile(this, QStringLiteral("另存为"), item.name,
-                                                     QStringLiteral("任意文件(*.*)"))
-                                 : pickers::folder(this, QStringLiteral("把文件夹保存到："));
-    if (!request.target.isEmpty()) {
-        const TSaveOutcome outcome =
-                SaveAttachmentItem(this, m_shell, request,
-                                   [this](const QString &line) { m_session.AppendLine(line); });
-        if (outcome.ok) {
-            const QStringList texts = list->Texts();
-            list->Remove(static_cast<int>(texts.indexOf(request.item)));
-            if (!list->IsEmpty())
-                m_attachmentBox->setCurrentIndex(0);
-        }
-    }
-    m_btnClearFileDir->setEnabled(true);
-    m_attachmentBox->setEnabled(true);
-    updateAttachmentButtons();
-}
-
-bool TMessagerForm::searchMode() const
-{
-    return m_locateModeBox->currentText() != kGroupMode;
-}
-
-void TMessagerForm::locateModeChanged()
-{
-    const QSignalBlocker blocker(m_locateBox);
-    if (searchMode()) {
-        m_locateBox->setModel(m_noGroups);
-        m_locateBox->setEditable(true);
-        m_locateBox->setInsertPolicy(QComboBox::NoInsert);
-        m_btnNewGroup->setEnabled(false);
-        m_btnDelGroup->setEnabled(false);
-        m_locateBox->setEditText(QString());
-    } else {
-        m_locateBox->setEditable(false);
-        m_locateBox->setModel(m_session.Groups());
-        m_btnNewGroup->setText(QStringLiteral("新建(&N)"));
-        m_btnNewGroup->setEnabled(true);
-        m_btnDelGroup->setEnabled(true);
-        m_locateBox->setCurrentIndex(-1);
-    }
-}
-
-void TMessagerForm::searchTextChanged(const QString &text)
-{
-    if (!searchMode())
-        return;
-    const int row = m_session.Peers()->FindRowByName(textcodec::trimBlanks(text),
-                                                     TPeerTable::NameMatch::ContainedIgnoringCase);
-    if (row >= 0)
-        m_userList->scrollTo(m_session.Peers()->index(row, 0));
-}
-
-void TMessagerForm::searchEnter()
-{
-    TPeerTable *peers = m_session.Peers();
-    const int row = peers->FindRowByName(textcodec::trimBlanks(m_locateBox->currentText()),
-                                         TPeerTable::NameMatch::IgnoringCase);
-    if (row < 0)
-        return;
-    m_userList->scrollTo(peers->index(row, 0));
-    peers->SetChecked(row, true);
-}
-
-void TMessagerForm::groupChosen(int index)
-{
-    if (searchMode() || index < 0)
-        return;
-    TPeerTable *peers = m_session.Peers();
-    peers->SetAllChecked(false);
-    for (const QString &member : m_session.Groups()->Members(index)) {
-        const int row = peers->FindRowByName(member, TPeerTable::NameMatch::IgnoringCase);
-        if (row >= 0)
-            peers->SetChecked(row, true);
-    }
-}
-
-void TMessagerForm::newGroup()
-{
-    TPeerTable *peers = m_session.Peers();
-    QStringList names;
-    for (int row : peers->CheckedRows())
-        names.append(peers->Row(row).Name);
-    if (names.isEmpty())
-        return;
-    TGroupList *groups = m_session.Groups();
-    QString name = kGroupMode + QString::number(groups->Count() + 1);
-    if (!InputText(this, QStringLiteral("Notavo"), QStringLiteral("请输入分组名:       "), name,
-                   false, true))
-        return;
-    m_locateBox->setCurrentIndex(groups->Add(name, names));
-}
-
-void TMessagerForm::deleteGroup()
-{
-    const int index = m_locateBox->currentIndex();
-    if (index < 0)
-        return;
-    m_session.Groups()->Remove(index);
-    m_locateBox->setCurrentIndex(-1);
 }
 
 void TMessagerForm::headerClicked(int column)
@@ -888,13 +631,13 @@ QString TMessagerForm::HintFor(const QWidget *widget) const
     };
     if (within(m_userList))
         return kHintUserList;
-    if (within(m_locateBox))
-        return searchMode() ? kHintSearch : kHintGroup;
-    if (within(m_locateModeBox))
+    if (within(m_locateBar->LocateBox()))
+        return m_locateBar->SearchMode() ? kHintSearch : kHintGroup;
+    if (within(m_locateBar->ModeBox()))
         return kHintMode;
-    if (within(m_attachmentBox))
+    if (within(m_attachmentBar->AttachmentBox()))
         return kHintAttachments;
-    if (within(m_btnAddFile) || within(m_btnAddDir))
+    if (within(m_attachmentBar->BtnAddFile()) || within(m_attachmentBar->BtnAddDir()))
         return kHintAdd;
     if (within(m_conversationView))
         return kHintContent;
@@ -921,16 +664,17 @@ bool TMessagerForm::eventFilter(QObject *watched, QEvent *event)
     auto *key = static_cast<QKeyEvent *>(event);
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     if (enter && key->modifiers() == Qt::ControlModifier) {
-        if (m_btnSendInfo->isEnabled())
+        if (m_attachmentBar->BtnSendInfo()->isEnabled())
             Send();
         else
             MsgBox(this, PendingReceivedText(), MsgKind::Information, MsgButton::Ok);
         return true;
     }
     // The keyboard reaches the search box itself, which hands the keys on to its line.
-    if (enter && key->modifiers() == Qt::NoModifier && m_locateBox->lineEdit() &&
-        (watched == m_locateBox || watched == m_locateBox->lineEdit()) && searchMode()) {
-        searchEnter();
+    QComboBox *locateBox = m_locateBar->LocateBox();
+    if (enter && key->modifiers() == Qt::NoModifier && locateBox->lineEdit() &&
+        (watched == locateBox || watched == locateBox->lineEdit()) && m_locateBar->SearchMode()) {
+        m_locateBar->SearchEnter();
         return true;
     }
     if (key->matches(QKeySequence::SelectAll) &&

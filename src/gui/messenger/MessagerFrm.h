@@ -5,11 +5,8 @@
 #include <QPointer>
 
 class QAction;
-class QComboBox;
 class QLabel;
 class QPlainTextEdit;
-class QPushButton;
-class QStringListModel;
 class QTabWidget;
 class QTreeView;
 
@@ -17,8 +14,11 @@ namespace notavo {
 
 class IGlobalHotKeys;
 class IShell;
+class TAttachmentBar;
 class TFindForm;
+class TLocateBar;
 class TMessengerSession;
+class TProgramLaunchers;
 class TMSNPopUp;
 class TSysHotKey;
 
@@ -59,23 +59,11 @@ public:
 
     QTabWidget *Pages() const { return m_pages; }
     QTreeView *UserList() const { return m_userList; }
-    QComboBox *LocateModeBox() const { return m_locateModeBox; }
-    QComboBox *LocateBox() const { return m_locateBox; }
-    QComboBox *AttachmentBox() const { return m_attachmentBox; }
+    TLocateBar *LocateBar() const { return m_locateBar; }
+    TAttachmentBar *AttachmentBar() const { return m_attachmentBar; }
     QPlainTextEdit *InputBox() const { return m_inputBox; }
     QPlainTextEdit *ConversationView() const { return m_conversationView; }
     QPlainTextEdit *RecordView() const { return m_recordView; }
-    QPushButton *BtnNewGroup() const { return m_btnNewGroup; }
-    QPushButton *BtnDelGroup() const { return m_btnDelGroup; }
-    QPushButton *BtnSelectAll() const { return m_btnSelectAll; }
-    QPushButton *BtnSelectNone() const { return m_btnSelectNone; }
-    QPushButton *BtnRefreshUserList() const { return m_btnRefreshUserList; }
-    QPushButton *BtnSendInfo() const { return m_btnSendInfo; }
-    QPushButton *BtnAddFile() const { return m_btnAddFile; }
-    QPushButton *BtnAddDir() const { return m_btnAddDir; }
-    QPushButton *BtnDelFileDir() const { return m_btnDelFileDir; }
-    QPushButton *BtnSaveFileDir() const { return m_btnSaveFileDir; }
-    QPushButton *BtnClearFileDir() const { return m_btnClearFileDir; }
     // A command by its name ("ActionHide", "ActionChatSeft", …); nullptr when there is none.
     QAction *Command(const QString &name) const;
     // The tooltip the pointer would get over the widget now (empty: none).
@@ -100,19 +88,8 @@ private:
     void lineAppended(const QString &line);
     void showConversation();
     void commitEdits();
-    void updateAttachmentButtons();
-    void locateModeChanged();
-    void searchTextChanged(const QString &text);
-    void searchEnter();
-    void groupChosen(int index);
-    void newGroup();
-    void deleteGroup();
+    void storeBounds();
     void headerClicked(int column);
-    void addFiles();
-    void addDir();
-    void deleteItem();
-    void clearItems();
-    void saveItem();
     void showPopup(const QString &title, const QString &text);
     void toggleOption(QAction *action, bool &setting);
     void askUserName();
@@ -126,7 +103,6 @@ private:
     void findIn(QPlainTextEdit *view);
     void pageChanged(int index);
     void hotKeyPressed();
-    bool searchMode() const;
     QWidget *ownWidget(QObject *object) const;
     void report(const QString &text);
 
@@ -135,7 +111,7 @@ private:
     IGlobalHotKeys &m_hotKeyService;
     TMSNPopUp *m_popup = nullptr;
     TSysHotKey *m_hotKey = nullptr;
-    QStringListModel *m_noGroups = nullptr;
+    TProgramLaunchers *m_programs = nullptr;
     bool m_frameFitted = false;
     bool m_detached = false;
     QPointer<TFindForm> m_findForm;
@@ -144,24 +120,11 @@ private:
     QWidget *m_chatPage = nullptr;
     QWidget *m_recordPage = nullptr;
     QTreeView *m_userList = nullptr;
-    QComboBox *m_locateModeBox = nullptr;
-    QComboBox *m_locateBox = nullptr;
-    QComboBox *m_attachmentBox = nullptr;
+    TLocateBar *m_locateBar = nullptr;
+    TAttachmentBar *m_attachmentBar = nullptr;
     QPlainTextEdit *m_inputBox = nullptr;
     QPlainTextEdit *m_conversationView = nullptr;
     QPlainTextEdit *m_recordView = nullptr;
-    QPushButton *m_btnNewGroup = nullptr;
-    QPushButton *m_btnDelGroup = nullptr;
-    QPushButton *m_btnSelectAll = nullptr;
-    QPushButton *m_btnSelectNone = nullptr;
-    QPushButton *m_btnRefreshUserList = nullptr;
-    QPushButton *m_btnSendInfo = nullptr;
-    QPushButton *m_btnAddFile = nullptr;
-    QPushButton *m_btnAddDir = nullptr;
-    QPushButton *m_btnDelFileDir = nullptr;
-    QPushButton *m_btnSaveFileDir = nullptr;
-    QPushButton *m_btnClearFileDir = nullptr;
-    QLabel *m_sendHint = nullptr;
 
     QAction *m_actionHide = nullptr;
     QAction *m_actionExit = nullptr;

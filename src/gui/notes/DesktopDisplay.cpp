@@ -61,32 +61,41 @@ TDesktopDisplay::TDesktopDisplay(INotesHost &host, TAppConfigMgr &config, IDeskH
     , m_config(config)
     , m_hook(hook)
 {
-    using K = QKeySequence;
-    m_onDesktop = makeCommand(this, "OnDesktopAction", QStringLiteral("桌面显示(&D)"));
-    m_onDesktop->setCheckable(true);
-    m_wallPaper = makeCommand(this, "ShowWallPaperAction", QStringLiteral("显示墙纸(&W)"));
-    m_wallPaper->setCheckable(true);
-    m_font = makeCommand(this, "DesktoFontAction", QStringLiteral("文字字体(&F)..."));
-    m_separatorColor =
-            makeCommand(this, "SeperatorColorAction", QStringLiteral("分隔线颜色(&S)..."));
+    static const TCommandSpec commands[] = {
+            {"OnDesktopAction", u"桌面显示(&D)", {}, {}, true},
+            {"ShowWallPaperAction", u"显示墙纸(&W)", {}, {}, true},
+            {"DesktoFontAction", u"文字字体(&F)..."},
+            {"SeperatorColorAction", u"分隔线颜色(&S)..."},
+            {"DesktopAligmentLeftAction", u"左对齐(&L)", {}, {}, true},
+            {"DesktopAligmentMiddleAction", u"居中(&M)", {}, {}, true},
+            {"DesktopAligmentRightAction", u"右对齐(&R)", {}, {}, true},
+            {"AligmentSpaceAction", u"边距(&S):10"},
+            {"SignSeperatorAction", u"插入分隔线(&S)",
+             QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_L)},
+            {"SignOnDeskAction", u"插入显示标记(&M)",
+             QKeyCombination(Qt::ControlModifier, Qt::Key_M)},
+            {"OnDeskAllAction", u"设置(&O)..."},
+    };
+    const QList<QAction *> actions = makeCommands(this, commands);
+    m_onDesktop = actions[0];
+    m_wallPaper = actions[1];
+    m_font = actions[2];
+    m_separatorColor = actions[3];
+    m_left = actions[4];
+    m_middle = actions[5];
+    m_right = actions[6];
+    m_margin = actions[7];
+    m_signSeparator = actions[8];
+    m_signOnDesk = actions[9];
+    m_all = actions[10];
     m_alignment = new QActionGroup(this);
     m_alignment->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    m_left = makeCommand(this, "DesktopAligmentLeftAction", QStringLiteral("左对齐(&L)"));
-    m_middle = makeCommand(this, "DesktopAligmentMiddleAction", QStringLiteral("居中(&M)"));
-    m_right = makeCommand(this, "DesktopAligmentRightAction", QStringLiteral("右对齐(&R)"));
     int tag = 0;
     for (QAction *a : {m_left, m_middle, m_right}) {
-        a->setCheckable(true);
         m_alignment->addAction(a);
         connect(a, &QAction::triggered, this, [this, tag] { setAlignment(tag); });
         ++tag;
     }
-    m_margin = makeCommand(this, "AligmentSpaceAction", kMarginCaption + QStringLiteral("10"));
-    m_signSeparator = makeCommand(this, "SignSeperatorAction", QStringLiteral("插入分隔线(&S)"),
-                                  {K(Qt::CTRL | Qt::ALT | Qt::Key_L)});
-    m_signOnDesk = makeCommand(this, "SignOnDeskAction", QStringLiteral("插入显示标记(&M)"),
-                               {K(Qt::CTRL | Qt::Key_M)});
-    m_all = makeCommand(this, "OnDeskAllAction", QStringLiteral("设置(&O)..."));
 
     // The action has flipped its check when it is triggered: the check is the state asked for.
     connect(m_onDesktop, &QAction::triggered, this, &TDesktopDisplay::switchDisplay);

@@ -34,14 +34,15 @@ TFileCommands::TFileCommands(INotesHost &host, IShell &shell, Hooks hooks, QObje
     , m_shell(shell)
     , m_hooks(std::move(hooks))
 {
-    const auto make = [this](const char *name, const QString &caption, const QKeySequence &key) {
-        return makeCommand(this, name, caption, {key});
+    static const TCommandSpec commands[] = {
+            {"BackUpAction", u"备份(&B)...", QKeyCombination(Qt::ControlModifier, Qt::Key_B)},
+            {"LoadFromFileAction", u"打开(&O)...", QKeyCombination(Qt::ControlModifier, Qt::Key_O)},
+            {"SaveToFileAction", u"另存为(&A)..."},
     };
-    m_backUp =
-            make("BackUpAction", QStringLiteral("备份(&B)..."), QKeySequence(Qt::CTRL | Qt::Key_B));
-    m_load = make("LoadFromFileAction", QStringLiteral("打开(&O)..."),
-                  QKeySequence(Qt::CTRL | Qt::Key_O));
-    m_save = make("SaveToFileAction", QStringLiteral("另存为(&A)..."), QKeySequence());
+    const QList<QAction *> actions = makeCommands(this, commands);
+    m_backUp = actions[0];
+    m_load = actions[1];
+    m_save = actions[2];
     connect(m_backUp, &QAction::triggered, this, [this] {
         const QString folder =
                 pickers::folder(m_host.OwnerWindow(), QStringLiteral("请选择备份文件存放文件夹："))

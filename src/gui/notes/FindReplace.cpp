@@ -20,11 +20,10 @@ namespace notavo {
 
 namespace {
 
-const std::array<TFindCommand, 3> kCommands{{
-        {"FindAction", u"查找(&F)...", QKeyCombination(Qt::CTRL, Qt::Key_F), &TFindReplace::find},
-        {"FindNextAction", u"查找下一个(&N)", QKeyCombination(Qt::Key_F3), &TFindReplace::findNext},
-        {"ReplaceAction", u"替换(&R)...", QKeyCombination(Qt::CTRL, Qt::Key_H),
-         &TFindReplace::replace},
+const std::array<TCommandSpec, 3> kCommands{{
+        {"FindAction", u"查找(&F)...", QKeyCombination(Qt::CTRL, Qt::Key_F)},
+        {"FindNextAction", u"查找下一个(&N)", QKeyCombination(Qt::Key_F3)},
+        {"ReplaceAction", u"替换(&R)...", QKeyCombination(Qt::CTRL, Qt::Key_H)},
 }};
 
 bool holdsLineBreak(const QString &text)
@@ -90,12 +89,10 @@ TFindReplace::TFindReplace(INotesHost &host, QObject *parent)
     : QObject(parent)
     , m_host(host)
 {
-    for (const TFindCommand &command : kCommands) {
-        QAction *action = makeCommand(this, command.name, QString::fromUtf16(command.caption),
-                                      {QKeySequence(command.shortcut)});
-        connect(action, &QAction::triggered, this, command.slot);
-        m_actions << action;
-    }
+    m_actions = makeCommands(this, kCommands);
+    connect(FindAction(), &QAction::triggered, this, &TFindReplace::find);
+    connect(FindNextAction(), &QAction::triggered, this, &TFindReplace::findNext);
+    connect(ReplaceAction(), &QAction::triggered, this, &TFindReplace::replace);
 }
 
 TFindForm *TFindReplace::FindDialog() const
@@ -114,7 +111,7 @@ TFindReplace::~TFindReplace()
     delete m_replaceDialog;
 }
 
-std::span<const TFindCommand> TFindReplace::Commands()
+std::span<const TCommandSpec> TFindReplace::Commands()
 {
     return kCommands;
 }

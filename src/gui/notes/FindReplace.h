@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/SearchReplace.h"
+#include "gui/shell/Command.h"
 
 #include <QKeySequence>
 #include <QList>
@@ -20,15 +21,6 @@ class TFindReplace;
 class TPadMemo;
 class TReplaceForm;
 
-// One command of find and replace, for the notes window's menus and shortcuts.
-struct TFindCommand
-{
-    const char *name;         // the action's object name
-    const char16_t *caption;  // menu caption with its access key
-    QKeyCombination shortcut; // works without the menu too
-    void (TFindReplace::*slot)();
-};
-
 // Find and replace on the page on screen: the search state, the find and replace dialogs
 // (made when first needed, owned by the notes window) and the commands that open them or
 // search again. It reaches the notes window only through INotesHost, and does nothing
@@ -43,7 +35,7 @@ public:
     ~TFindReplace() override;
 
     // FindAction, FindNextAction and ReplaceAction, in menu order.
-    static std::span<const TFindCommand> Commands();
+    static std::span<const TCommandSpec> Commands();
     // The three commands, made from that table and connected; the window adds them to
     // itself so that their keys work while no menu is open.
     QAction *FindAction() const { return m_actions[0]; }

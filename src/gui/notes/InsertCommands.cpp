@@ -26,15 +26,19 @@ TInsertCommands::TInsertCommands(INotesHost &host, TAppConfigMgr &config, QObjec
     , m_host(host)
     , m_settings(config)
 {
-    using K = QKeySequence;
-    const auto make = [this](const char *name, const QString &caption, const QKeySequence &key) {
-        return makeCommand(this, name, caption, {key});
+    static const TCommandSpec commands[] = {
+            {"InsertLineAction", u"分隔行(&L)",
+             QKeyCombination(Qt::ControlModifier, Qt::Key_Minus)},
+            {"InsertDateAction", u"日期/时间(&D)", QKeyCombination(Qt::Key_F5)},
+            {"InsertLineDateAction", u"日期时间分隔行(&B)",
+             QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_Minus)},
+            {"InsertConfigAction", u"插入文本设置(&C)..."},
     };
-    m_line = make("InsertLineAction", QStringLiteral("分隔行(&L)"), K(Qt::CTRL | Qt::Key_Minus));
-    m_date = make("InsertDateAction", QStringLiteral("日期/时间(&D)"), K(Qt::Key_F5));
-    m_lineDate = make("InsertLineDateAction", QStringLiteral("日期时间分隔行(&B)"),
-                      K(Qt::CTRL | Qt::ALT | Qt::Key_Minus));
-    m_config = make("InsertConfigAction", QStringLiteral("插入文本设置(&C)..."), K());
+    const QList<QAction *> actions = makeCommands(this, commands);
+    m_line = actions[0];
+    m_date = actions[1];
+    m_lineDate = actions[2];
+    m_config = actions[3];
     connect(m_line, &QAction::triggered, this,
             [this] { InsertTemplate(m_settings.InsertLineText); });
     connect(m_date, &QAction::triggered, this,

@@ -26,6 +26,8 @@ public:
     QAction *InsertLineDateAction() const { return m_lineDate; }
     // Opens the options dialog on its insert-text page; the window connects it.
     QAction *InsertConfigAction() const { return m_config; }
+    // The four above; the window adds them to itself so their keys work without the menu.
+    QList<QAction *> Actions() const { return {m_line, m_date, m_lineDate, m_config}; }
 
     // Fills the menu: the three fixed commands, InsertN1Item, the custom items,
     // InsertN2Item, InsertConfigAction. The custom items are made again each time the menu

@@ -21,11 +21,15 @@ TMessengerLauncher::TMessengerLauncher(QWidget *owner, TAppConfigMgr &config, IS
     , m_shell(shell)
     , m_wiring(std::move(wiring))
 {
-    m_showAction = makeCommand(this, "ShowMessagerAction", QStringLiteral("激活信使(&A)"));
-    m_enabledAction = makeCommand(this, "MessagerAction", QStringLiteral("启用信使(&M)"));
-    m_hideOnStartAction = makeCommand(this, "HideOnStartAction", QStringLiteral("启动就隐藏(&H)"));
-    m_enabledAction->setCheckable(true);
-    m_hideOnStartAction->setCheckable(true);
+    static const TCommandSpec commands[] = {
+            {"ShowMessagerAction", u"激活信使(&A)"},
+            {"MessagerAction", u"启用信使(&M)", {}, {}, true},
+            {"HideOnStartAction", u"启动就隐藏(&H)", {}, {}, true},
+    };
+    const QList<QAction *> actions = makeCommands(this, commands);
+    m_showAction = actions[0];
+    m_enabledAction = actions[1];
+    m_hideOnStartAction = actions[2];
     connect(m_showAction, &QAction::triggered, this, [this] {
         if (m_window) {
             m_window->ShowMessenger();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -42,6 +43,10 @@ public:
     QAction *ShowMessagerAction() const { return m_showAction; }
     QAction *MessagerAction() const { return m_enabledAction; }
     QAction *HideOnStartAction() const { return m_hideOnStartAction; }
+    QList<QAction *> Actions() const
+    {
+        return {m_showAction, m_enabledAction, m_hideOnStartAction};
+    }
 
     // The program's start: the messenger starts with it when the settings say so.
     void ApplySettings();

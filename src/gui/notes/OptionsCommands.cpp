@@ -21,10 +21,10 @@ namespace {
 
 // The insert-text page is opened from the Insert menu's own InsertConfigAction, which
 // calls insertConfig().
-const std::array<TOptionsCommand, 3> kCommands = {{
-        {"ConfigAction", u"设置(&O)...", QKeyCombination(Qt::Key_F8), &TOptionsCommands::config},
-        {"HotKeyListAction", u"快捷键(&S)...", QKeyCombination(), &TOptionsCommands::showShortcuts},
-        {"AboutAction", u"关于(&A)", QKeyCombination(), &TOptionsCommands::showAbout},
+const std::array<TCommandSpec, 3> kCommands = {{
+        {"ConfigAction", u"设置(&O)...", QKeyCombination(Qt::Key_F8)},
+        {"HotKeyListAction", u"快捷键(&S)..."},
+        {"AboutAction", u"关于(&A)"},
 }};
 
 // Switches the hotkey off for as long as it lives.
@@ -57,24 +57,11 @@ TOptionsCommands::TOptionsCommands(INotesHost &host, TAppConfigMgr &config, IShe
     , m_host(host)
     , m_config(config)
     , m_shell(shell)
-{}
-
-std::span<const TOptionsCommand> TOptionsCommands::Commands()
 {
-    return kCommands;
-}
-
-QList<QAction *> TOptionsCommands::CreateActions(QWidget *window)
-{
-    QList<QAction *> actions;
-    for (const TOptionsCommand &command : kCommands) {
-        QAction *action = makeCommand(window, command.name, QString::fromUtf16(command.caption),
-                                      {QKeySequence(command.shortcut)});
-        window->addAction(action);
-        connect(action, &QAction::triggered, this, command.slot);
-        actions << action;
-    }
-    return actions;
+    m_actions = makeCommands(this, kCommands);
+    connect(ConfigAction(), &QAction::triggered, this, &TOptionsCommands::config);
+    connect(HotKeyListAction(), &QAction::triggered, this, &TOptionsCommands::showShortcuts);
+    connect(AboutAction(), &QAction::triggered, this, &TOptionsCommands::showAbout);
 }
 
 void TOptionsCommands::config()

@@ -1,11 +1,8 @@
 #pragma once
 
-#include <QKeySequence>
 #include <QList>
 #include <QObject>
 #include <QPointer>
-
-#include <span>
 
 class QAction;
 class QWidget;
@@ -17,15 +14,6 @@ class IShell;
 class TAppConfigMgr;
 class TOptionsCommands;
 class TSysHotKey;
-
-// One command of the options and help windows, for the notes window's menus.
-struct TOptionsCommand
-{
-    const char *name;         // the action's object name
-    const char16_t *caption;  // menu caption with its access key
-    QKeyCombination shortcut; // none for most
-    void (TOptionsCommands::*slot)();
-};
 
 // The commands that open the options dialog, the shortcut list and the About box over the
 // notes window. Confirming the options from the Tools menu writes Config.ini at once and
@@ -39,11 +27,12 @@ public:
     TOptionsCommands(INotesHost &host, TAppConfigMgr &config, IShell &shell,
                      QObject *parent = nullptr);
 
-    // ConfigAction, HotKeyListAction and AboutAction, in that order.
-    static std::span<const TOptionsCommand> Commands();
-    // Makes the commands as children of window (found by name among its actions), adds them
-    // to it so their shortcuts work without a menu, and connects them.
-    QList<QAction *> CreateActions(QWidget *window);
+    QAction *ConfigAction() const { return m_actions[0]; }
+    QAction *HotKeyListAction() const { return m_actions[1]; }
+    QAction *AboutAction() const { return m_actions[2]; }
+    // The three, in that order; the window adds them to itself so that their keys work
+    // while no menu is open.
+    QList<QAction *> Actions() const { return m_actions; }
 
     // The window's hotkey component, switched off while the options dialog is open.
     void SetHotKey(TSysHotKey *hotKey) { m_hotKey = hotKey; }
@@ -76,6 +65,7 @@ private:
     INotesHost &m_host;
     TAppConfigMgr &m_config;
     IShell &m_shell;
+    QList<QAction *> m_actions;
     QPointer<TSysHotKey> m_hotKey;
 };
 

@@ -33,17 +33,21 @@ TReminderCommands::TReminderCommands(INotesHost &host, TAppConfigMgr &config,
     , m_alarms(services.clock.now())
     , m_shutDownWindow(services.clock.now())
 {
-    using K = QKeySequence;
-    m_alarmTime = makeCommand(this, "AlarmTimeAction", QStringLiteral("插入提醒时间(&T)"),
-                              {K(Qt::CTRL | Qt::Key_T)});
-    m_signComplete = makeCommand(this, "SignCompleteAction", QStringLiteral("插入完成符(&E)"),
-                                 {K(Qt::CTRL | Qt::Key_E)});
-    m_alarm = makeCommand(this, "AlarmAction", QStringLiteral("定时提醒(&A)"));
-    m_alarm->setCheckable(true);
-    m_beep = makeCommand(this, "BeepAction", QStringLiteral("声音提醒(&B)"));
-    m_beep->setCheckable(true);
-    m_shutDown = makeCommand(this, "ShutDownAction", QStringLiteral("定时关机(&S)..."));
-    m_shutDown->setCheckable(true);
+    static const TCommandSpec commands[] = {
+            {"AlarmTimeAction", u"插入提醒时间(&T)",
+             QKeyCombination(Qt::ControlModifier, Qt::Key_T)},
+            {"SignCompleteAction", u"插入完成符(&E)",
+             QKeyCombination(Qt::ControlModifier, Qt::Key_E)},
+            {"AlarmAction", u"定时提醒(&A)", {}, {}, true},
+            {"BeepAction", u"声音提醒(&B)", {}, {}, true},
+            {"ShutDownAction", u"定时关机(&S)...", {}, {}, true},
+    };
+    const QList<QAction *> actions = makeCommands(this, commands);
+    m_alarmTime = actions[0];
+    m_signComplete = actions[1];
+    m_alarm = actions[2];
+    m_beep = actions[3];
+    m_shutDown = actions[4];
 
     connect(m_alarmTime, &QAction::triggered, this, [this] {
         pasteThroughClipboard(m_host.ActiveEditor(),

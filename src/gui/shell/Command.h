@@ -1,17 +1,31 @@
 #pragma once
 
-#include <QKeySequence>
+#include <QKeyCombination>
 #include <QList>
-#include <QString>
+
+#include <span>
 
 class QAction;
 class QObject;
 
 namespace notavo {
 
-// A command of the notes window or one of its features: a QAction named after the command
-// (its objectName), with its caption and keys, whose keys work while its window is active.
-QAction *makeCommand(QObject *parent, const char *name, const QString &caption,
-                     const QList<QKeySequence> &shortcuts = {});
+// What a command of either window or of one of their features is: the QAction's object name
+// (the name the program's settings and tests know it by), its caption with the access key,
+// up to two keys (the first is shown in menus) and whether it is ticked on and off. Every
+// window and feature lists its commands as a table of these.
+struct TCommandSpec
+{
+    const char *name;
+    const char16_t *caption;
+    QKeyCombination key = QKeyCombination();
+    QKeyCombination otherKey = QKeyCombination();
+    bool checkable = false;
+};
+
+// The command as a QAction child of parent; its keys work while its window is active.
+QAction *makeCommand(QObject *parent, const TCommandSpec &spec);
+// The commands of a table, in table order.
+QList<QAction *> makeCommands(QObject *parent, std::span<const TCommandSpec> table);
 
 } // namespace notavo

@@ -1,0 +1,366 @@
+#include "gui/notes/Notebook.h"
+
+#include "core/AppConfigMgr.h"
+#include "core/DataManager.h"
+#include "core/Errors.h"
+#include "core/FileUtils.h"
+#include "core/TextCodec.h"
+#include "gui/dialogs/InputFrm.h"
+#include "gui/dialogs/MsgBox.h"
+#include "gui/widgets/LayerList.h"
+#include "gui/widgets/PadMemo.h"
+#include "gui/widgets/PadTabSet.h"
+
+#include <QGuiApplication>
+#include <QVariant>
+
+namespace notavo {
+
+namespace {
+
+const QString kDefaultPageName = QStringLiteral("默认页");
+const QString kNewPageBaseName = QStringLiteral("新建页");
+// The text of a page whose editor has not been made yet.
+const char *const kPendingText = "notavoPendingText";
+
+} // namespace
+
+TNotebook::TNotebook(TDataManager &store, TAppConfigMgr &config, TPadTabSet &tabs,
+                     TLayerList &layers, QWidget &window, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_config(config)
+    , m_tabs(tabs)
+    , m_layers(layers)
+    , m_window(window)
+{
+    connect(&m_tabs, &TCustomPadTabSet::OnClick, this, &TNotebook::onTabClick);
+    connect(&m_tabs, &TCustomPadTabSet::OnDblClick, this, &TNotebook::onTabDblClick);
+    connect(&m_tabs, &TCustomPadTabSet::OnTabMoved, this, &TNotebook::onTabMoved);
+}
+
+int TNotebook::PageCount() const
+{
+    return m_layers.LayerCount();
+}
+
+int TNotebook::CurrentPage() const
+{
+    return m_tabs.TabIndex();
+}
+
+QString TNotebook::PageTitle(int index) const
+{
+    return m_tabs.Tabs()->at(index);
+}
+
+TPadMemo *TNotebook::editorIn(TLayer *layer, bool create) const
+{
+    if (!layer)
+        return nullptr;
+    if (auto *editor = layer->findChild<TPadMemo *>(QString(), Qt::FindDirectChildrenOnly))
+        return editor;
+    if (!create)
+        return nullptr;
+    const QString text = layer->property(kPendingText).toString();
+    layer->setProperty(kPendingText, QVariant());
+    return const_cast<TNotebook *>(this)->createEditor(layer, text);
+}
+
+TPadMemo *TNotebook::createEditor(TLayer *layer, const QString &text)
+{
+    auto *editor = new TPadMemo(layer);
+    editor->setFrameShape(QFrame::NoFrame);
+    editor->setTabChangesFocus(false);
+    editor->SetWrap(m_wordWrap);
+    editor->setPlainText(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    editor->document()->setModified(false);
+    editor->UpdateMargins();
+    layer->AlignChildren();
+    if (layer->isVisible())
+        editor->show();
+    Q_EMIT editorCreated(editor);
+    return editor;
+}
+
+TPadMemo *TNotebook::EditorAt(int index) const
+{
+    Q_ASSERT_X(index >= 0 && index < PageCount(), "MainFrm", "editor index out of range");
+    return editorIn(m_layers.Layers(index), true);
+}
+
+TPadMemo *TNotebook::CreatedEditorAt(int index) const
+{
+    return editorIn(m_layers.Layers(index), false);
+}
+
+TPadMemo *TNotebook::ActiveEditor() const
+{
+    return editorIn(m_layers.ActiveLayer(), true);
+}
+
+void TNotebook::LoadPages()
+{
+    // A page that cannot be read now (it changed since the scan) leaves the store as well,
+    // so that tabs and files stay at the same positions.
+    TPageItems items;
+    QStringList unreadable;
+    for (int i = 0; i < m_store.Count();) {
+        try {
+            items.append(m_store.GetPage(i));
+            ++i;
+        } catch (const ECoreError &e) {
+            m_store.ForgetPage(i, e.message());
+            unreadable << e.message();
+        }
+    }
+    if (!unreadable.isEmpty())
+        Q_EMIT error(unreadable.join(QLatin1Char('\n')));
+    // Switching to every page while they are added only to end on page 0 costs a layout per
+    // page; a notebook of many pages opens without it.
+    m_loading = true;
+    for (const TPageItem &item : items)
+        AddPageView(item.Title, item.Content);
+    m_loading = false;
+    if (m_tabs.Tabs()->isEmpty())
+        CreateDefaultPage();
+    SelectPage(0);
+    notifyFirstPage();
+}
+
+void TNotebook::notifyFirstPage()
+{
+    if (!m_loading)
+        Q_EMIT firstPageChanged();
+}
+
+void TNotebook::AddPageView(const QString &title, const QString &text)
+{
+    m_tabs.Tabs()->add(title);
+    TLayer *layer = m_layers.AddLayer();
+    if (m_loading)
+        layer->setProperty(kPendingText, text);
+    else
+        createEditor(layer, text);
+    if (!m_loading)
+        SelectPage(m_tabs.Tabs()->count() - 1);
+    if (m_tabs.Tabs()->count() == 1)
+        notifyFirstPage();
+}
+
+void TNotebook::CreatePage(const QString &title)
+{
+    bool pending = false;
+    try {
+        m_store.AddPage(title);
+    } catch (const ECoreError &e) {
+        Q_EMIT error(e.message());
+        // A page whose file cannot be made is not shown, except the one page the window
+        // cannot do without: it stays modified, is written once it can be, and is never
+        // dropped silently.
+        if (PageCount() > 0)
+            return;
+        m_store.AddPendingPage();
+        pending = true;
+    }
+    AddPageView(title, QString());
+    if (pending)
+        EditorAt(PageCount() - 1)->document()->setModified(true);
+    if (m_window.isVisible())
+        if (TPadMemo *editor = ActiveEditor())
+            editor->setFocus();
+}
+
+void TNotebook::CreateDefaultPage()
+{
+    CreatePage(kDefaultPageName);
+}
+
+void TNotebook::RemovePageView(int index)
+{
+    delete m_layers.Layers(index);
+    m_tabs.Tabs()->removeAt(index);
+    if (index == 0)
+        notifyFirstPage();
+}
+
+void TNotebook::RemovePage(int index, bool toRecycleBin)
+{
+    RemovePageView(index);
+    try {
+        m_store.DeletePage(index, toRecycleBin);
+    } catch (const ECoreError &e) {
+        Q_EMIT error(e.message());
+    }
+}
+
+QString TNotebook::NewPageName() const
+{
+    const QStringList titles = m_tabs.Tabs()->toStringList();
+    if (!titles.contains(kNewPageBaseName))
+        return kNewPageBaseName;
+    for (int n = 1;; ++n) {
+        const QString name = QStringLiteral("%1(%2)").arg(kNewPageBaseName).arg(n);
+        if (!titles.contains(name))
+            return name;
+    }
+}
+
+void TNotebook::OpenFileAsPage(const QString &path)
+{
+    CreatePage(NewPageName());
+    TPadMemo *editor = ActiveEditor();
+    if (!editor)
+        return;
+    try {
+        const QString text = textcodec::decode(fileutils::readAll(path));
+        editor->setPlainText(QString(text)
+                                     .replace(QLatin1String("\r\n"), QLatin1String("\n"))
+                                     .replace(QLatin1Char('\r'), QLatin1Char('\n')));
+        editor->document()->setModified(true);
+    } catch (const ECoreError &e) {
+        Q_EMIT error(e.message());
+    }
+}
+
+QStringList TNotebook::SaveModifiedPages()
+{
+    QStringList failures;
+    for (int i = 0; i < PageCount(); ++i) {
+        // A page whose editor was never made cannot have changed.
+        TPadMemo *editor = CreatedEditorAt(i);
+        if (!editor || !editor->document()->isModified())
+            continue;
+        try {
+            m_store.SavePage(i, PageTitle(i), editor->toPlainText());
+            editor->document()->setModified(false);
+        } catch (const ECoreError &e) {
+            failures << e.message();
+        }
+    }
+    return failures;
+}
+
+QString TNotebook::UnsavedText(QString *firstTitle) const
+{
+    QString text;
+    for (int i = 0; i < PageCount(); ++i) {
+        TPadMemo *editor = CreatedEditorAt(i);
+        if (!editor || !editor->document()->isModified())
+            continue;
+        if (firstTitle && firstTitle->isEmpty())
+            *firstTitle = PageTitle(i);
+        text += QStringLiteral("==== %1 ====\n%2\n\n").arg(PageTitle(i), editor->toPlainText());
+    }
+    return text;
+}
+
+void TNotebook::SelectPage(int index)
+{
+    if (index < 0 || index >= m_tabs.Tabs()->count())
+        return;
+    m_tabs.SetTabIndex(index);
+}
+
+void TNotebook::StepPage(int delta)
+{
+    const int n = PageCount();
+    if (n == 0)
+        return;
+    SelectPage(((CurrentPage() + delta) % n + n) % n);
+}
+
+void TNotebook::onTabClick()
+{
+    const int index = m_tabs.TabIndex();
+    // The page's editor exists before its layer shows, so the layer hands it the focus;
+    // the keyboard always types into the page on screen, never into the one left behind.
+    TPadMemo *editor = index >= 0 && index < PageCount() ? EditorAt(index) : nullptr;
+    m_layers.SetActiveLayerIndex(index);
+    if (editor) {
+        editor->UpdateMargins();
+        editor->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void TNotebook::onTabDblClick()
+{
+    if (m_tabs.TabAtPos(m_lastTabSetClick) < 0) {
+        Q_EMIT newPageRequested();
+        return;
+    }
+    switch (m_config.DblClickTitleActionType) {
+    case 1:
+        DeletePage();
+        break;
+    case 2:
+        ChangePageTitle();
+        break;
+    default:
+        break;
+    }
+}
+
+void TNotebook::onTabMoved(int oldIndex, int newIndex)
+{
+    m_layers.Layers(oldIndex)->SetLayerIndex(newIndex);
+    try {
+        m_store.MovePage(oldIndex, newIndex);
+    } catch (const ECoreError &e) {
+        Q_EMIT error(e.message());
+    }
+    if (oldIndex == 0 || newIndex == 0)
+        notifyFirstPage();
+}
+
+void TNotebook::DeletePage()
+{
+    const int i = CurrentPage();
+    if (i < 0 || i >= PageCount())
+        return;
+    const bool hasText = !EditorAt(i)->document()->isEmpty();
+    const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+    if (hasText) {
+        const QString question = QStringLiteral("确实删除页面 “%1” 吗？").arg(PageTitle(i));
+        if (MsgBox(&m_window, question, MsgKind::Confirmation, MsgButton::Yes | MsgButton::No, 0) !=
+            ModalResult::Yes)
+            return;
+    }
+    RemovePage(i, !shift && hasText);
+    if (PageCount() == 0)
+        CreateDefaultPage();
+}
+
+void TNotebook::ChangePageTitle()
+{
+    const int i = CurrentPage();
+    if (i < 0 || i >= PageCount())
+        return;
+    QString title = PageTitle(i);
+    if (!InputText(&m_window, QStringLiteral("修改页面标题"), QStringLiteral("标题:"), title, false,
+                   false))
+        return;
+    try {
+        m_store.RenamePage(i, title);
+    } catch (const ECoreError &e) {
+        Q_EMIT error(e.message());
+    }
+    m_tabs.Tabs()->replace(i, title);
+}
+
+void TNotebook::SetWordWrap(bool on)
+{
+    m_wordWrap = on;
+    for (int i = 0; i < PageCount(); ++i)
+        if (TPadMemo *editor = CreatedEditorAt(i))
+            editor->SetWrap(on);
+}
+
+void TNotebook::UpdateMargins()
+{
+    for (int i = 0; i < PageCount(); ++i)
+        if (TPadMemo *editor = CreatedEditorAt(i))
+            editor->UpdateMargins();
+}
+
+} // namespace notavo
