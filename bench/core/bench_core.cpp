@@ -27,7 +27,7 @@ QString makeDataFolder(QTemporaryDir &dir, int count)
         QFile f(path);
         f.open(QIODevice::WriteOnly);
         f.write(textcodec::encode(
-                PageFile::format(i, QStringLiteral("页面%1").arg(i), textcodec::splitLines(text)),
+                TPageFile::format(i, QStringLiteral("页面%1").arg(i), textcodec::splitLines(text)),
                 FileEncoding));
     }
     return data;

@@ -57,7 +57,7 @@ void encodeDecode(benchmark::State &state)
     state.SetLabel(kLabels[state.range(0)]);
 }
 
-class FixedClock : public Clock
+class FixedClock : public TClock
 {
 public:
     QDateTime now() const override { return QDateTime(QDate(2009, 5, 20), QTime(14, 3, 5)); }

@@ -55,7 +55,7 @@ void check(bool condition)
         __builtin_trap();
 }
 
-class FixedClock : public Clock
+class FixedClock : public TClock
 {
 public:
     QDateTime now() const override { return QDateTime(QDate(2009, 5, 20), QTime(14, 3, 5)); }

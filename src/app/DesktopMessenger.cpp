@@ -13,7 +13,7 @@ std::unique_ptr<TMessengerSession> makeDesktopMessengerSession()
     TMessengerSessionParts parts;
     parts.socket = std::make_unique<TUdpDatagramSocket>();
     parts.identity = std::make_unique<TSystemNetworkIdentity>();
-    parts.clock = &Clock::system();
+    parts.clock = &TClock::system();
     parts.ftpServer = [] { return std::make_unique<TFtpServer>(); };
     return std::make_unique<TMessengerSession>(std::move(parts));
 }

@@ -40,7 +40,7 @@ int main(int argc, char **argv)
 
     // A second start brings the running copy to the front and ends before it touches any of
     // the running copy's files.
-    LocalSingleInstance instance;
+    TLocalSingleInstance instance;
     if (!instance.claim())
         return 0;
 
@@ -65,13 +65,13 @@ int main(int argc, char **argv)
     auto globalExprParser = std::make_unique<TExprParser>();
     SetGlobalExprParser(globalExprParser.get());
 
-    DesktopShell shell;
-    X11GlobalHotKeys globalHotKeys;
-    X11GlobalHotKeys messengerHotKeys; // the messenger window's own combinations
+    TDesktopShell shell;
+    TX11GlobalHotKeys globalHotKeys;
+    TX11GlobalHotKeys messengerHotKeys; // the messenger window's own combinations
     TAlsaTonePlayer tones;
     TLogindShutdown shutdown;
     TDeskHookLoader deskHook;
-    SignalSessionEvents session;
+    TSignalSessionEvents session;
     int status = 0;
     bool pagesSaved = true;
     // The end of the session, a log-out or a termination signal ends the program the same
@@ -84,8 +84,8 @@ int main(int argc, char **argv)
     });
     {
         TMainForm mainForm(*pageStore, *appConfig,
-                           PlatformServices{shell, globalHotKeys, tones, shutdown, deskHook},
-                           Clock::system(),
+                           TPlatformServices{shell, globalHotKeys, tones, shutdown, deskHook},
+                           TClock::system(),
                            TMessengerWiring{&makeDesktopMessengerSession, &messengerHotKeys});
         QObject::connect(&instance, &ISingleInstance::activateRequested, &mainForm,
                          &TMainForm::ActivateWindow);

@@ -36,7 +36,7 @@ bool sameMinute(const QDateTime &a, const QDateTime &b)
 }
 
 // The key visitors, with the notes program's dates and lists added.
-struct Reader : TKeyReader
+struct TReader : TKeyReader
 {
     using TKeyReader::operator();
     void operator()(const QString &s, const QString &k, QDateTime &f) const
@@ -53,7 +53,7 @@ struct Reader : TKeyReader
     }
 };
 
-struct Writer : TKeyWriter
+struct TWriter : TKeyWriter
 {
     using TKeyWriter::operator();
     void operator()(const QString &s, const QString &k, const QDateTime &f) const
@@ -68,7 +68,7 @@ struct Writer : TKeyWriter
 
 } // namespace
 
-TAppConfigMgr::TAppConfigMgr(const QString &configFileName, const Clock &clock)
+TAppConfigMgr::TAppConfigMgr(const QString &configFileName, const TClock &clock)
     : TSettingsFileMgr(configFileName)
     , m_clock(clock)
 {
@@ -167,12 +167,12 @@ void TAppConfigMgr::LoadDefaults()
 
 void TAppConfigMgr::ReadAll()
 {
-    visitKeys(Reader{*this});
+    visitKeys(TReader{*this});
 }
 
 void TAppConfigMgr::WriteAll()
 {
-    visitKeys(Writer{*this});
+    visitKeys(TWriter{*this});
 }
 
 QString TAppConfigMgr::DateTimeToText(const QDateTime &dt, const QLocale &locale)

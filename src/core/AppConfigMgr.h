@@ -47,7 +47,7 @@ public:
 
     // Creates the settings with their defaults, then loads the file (see TSettingsFileMgr).
     explicit TAppConfigMgr(const QString &configFileName = DefaultConfigFileName(),
-                           const Clock &clock = Clock::system());
+                           const TClock &clock = TClock::system());
     // Writes Config.ini (errors are swallowed here: call Save() first to see them).
     ~TAppConfigMgr() override;
 
@@ -105,7 +105,7 @@ private:
     template<class Visitor>
     void visitKeys(Visitor &&visit);
 
-    const Clock &m_clock;
+    const TClock &m_clock;
 };
 
 } // namespace notavo

@@ -34,9 +34,9 @@ bool sameText(const QString &a, const QString &b)
 
 } // namespace
 
-// ---------------------------------------------------------------- IniDocument
+// ---------------------------------------------------------------- TIniDocument
 
-size_t IniDocument::NameHash::operator()(const QString &name) const
+size_t TIniDocument::NameHash::operator()(const QString &name) const
 {
     // Folds each code unit the way QString::compare(Qt::CaseInsensitive) does (a low
     // surrogate together with the high one before it), so names that compare equal hash
@@ -55,18 +55,18 @@ size_t IniDocument::NameHash::operator()(const QString &name) const
     return static_cast<size_t>(h);
 }
 
-bool IniDocument::SameName::operator()(const QString &a, const QString &b) const
+bool TIniDocument::SameName::operator()(const QString &a, const QString &b) const
 {
     return sameText(a, b);
 }
 
-const IniDocument::Entry *IniDocument::Section::find(const QString &entryName) const
+const TIniDocument::Entry *TIniDocument::Section::find(const QString &entryName) const
 {
     const auto found = firstEntry.find(entryName);
     return found == firstEntry.end() ? nullptr : &entries[found->second];
 }
 
-void IniDocument::Section::append(Entry entry)
+void TIniDocument::Section::append(Entry entry)
 {
     entries.push_back(std::move(entry));
     try {
@@ -77,14 +77,14 @@ void IniDocument::Section::append(Entry entry)
     }
 }
 
-IniDocument::IniDocument() = default;
-IniDocument::~IniDocument() = default;
-IniDocument::IniDocument(IniDocument &&) noexcept = default;
-IniDocument &IniDocument::operator=(IniDocument &&) noexcept = default;
+TIniDocument::TIniDocument() = default;
+TIniDocument::~TIniDocument() = default;
+TIniDocument::TIniDocument(TIniDocument &&) noexcept = default;
+TIniDocument &TIniDocument::operator=(TIniDocument &&) noexcept = default;
 
-IniDocument IniDocument::parse(const QString &text)
+TIniDocument TIniDocument::parse(const QString &text)
 {
-    IniDocument doc;
+    TIniDocument doc;
     Section *current = nullptr;
     for (const QString &raw : textcodec::splitLines(text)) {
         const QString line = textcodec::trimBlanks(raw);
@@ -106,7 +106,7 @@ IniDocument IniDocument::parse(const QString &text)
     return doc;
 }
 
-QString IniDocument::toText() const
+QString TIniDocument::toText() const
 {
     QString out;
     for (const Section &s : m_sections) {
@@ -118,18 +118,18 @@ QString IniDocument::toText() const
     return out;
 }
 
-IniDocument::Section *IniDocument::findSection(const QString &name)
+TIniDocument::Section *TIniDocument::findSection(const QString &name)
 {
     const auto found = m_sectionIndex.find(name);
     return found == m_sectionIndex.end() ? nullptr : &*found->second;
 }
 
-const IniDocument::Section *IniDocument::findSection(const QString &name) const
+const TIniDocument::Section *TIniDocument::findSection(const QString &name) const
 {
-    return const_cast<IniDocument *>(this)->findSection(name);
+    return const_cast<TIniDocument *>(this)->findSection(name);
 }
 
-IniDocument::Section &IniDocument::addSection(const QString &name)
+TIniDocument::Section &TIniDocument::addSection(const QString &name)
 {
     m_sections.push_back({name, {}, {}});
     const auto added = std::prev(m_sections.end());
@@ -142,7 +142,7 @@ IniDocument::Section &IniDocument::addSection(const QString &name)
     return *added;
 }
 
-QStringList IniDocument::sectionNames() const
+QStringList TIniDocument::sectionNames() const
 {
     QStringList names;
     names.reserve(static_cast<qsizetype>(m_sections.size()));
@@ -151,7 +151,7 @@ QStringList IniDocument::sectionNames() const
     return names;
 }
 
-QStringList IniDocument::entryNames(const QString &section) const
+QStringList TIniDocument::entryNames(const QString &section) const
 {
     QStringList names;
     if (const Section *s = findSection(section)) {
@@ -162,7 +162,7 @@ QStringList IniDocument::entryNames(const QString &section) const
     return names;
 }
 
-std::optional<QString> IniDocument::value(const QString &section, const QString &name) const
+std::optional<QString> TIniDocument::value(const QString &section, const QString &name) const
 {
     if (const Section *s = findSection(section)) {
         if (const Entry *e = s->find(name))
@@ -171,7 +171,7 @@ std::optional<QString> IniDocument::value(const QString &section, const QString 
     return std::nullopt;
 }
 
-void IniDocument::setValue(const QString &section, const QString &name, const QString &value)
+void TIniDocument::setValue(const QString &section, const QString &name, const QString &value)
 {
     Section *s = findSection(section);
     if (!s)
@@ -182,7 +182,7 @@ void IniDocument::setValue(const QString &section, const QString &name, const QS
         s->append({name, value});
 }
 
-void IniDocument::eraseSection(const QString &section)
+void TIniDocument::eraseSection(const QString &section)
 {
     const auto found = m_sectionIndex.find(section);
     if (found == m_sectionIndex.end())
@@ -205,7 +205,7 @@ void TIniConfigIO::Open()
     m_damagedCopy.clear();
     m_wasRead = false;
     if (!QFileInfo::exists(m_fileName)) {
-        m_ini = std::make_unique<IniDocument>();
+        m_ini = std::make_unique<TIniDocument>();
         m_wasRead = true;
         return;
     }
@@ -222,7 +222,7 @@ void TIniConfigIO::Open()
             throw EFileError(
                     QStringLiteral("无法保存损坏的设置文件 \"%1\" 的副本").arg(m_fileName));
     }
-    m_ini = std::make_unique<IniDocument>(IniDocument::parse(text));
+    m_ini = std::make_unique<TIniDocument>(TIniDocument::parse(text));
     m_wasRead = true;
 }
 
@@ -230,7 +230,7 @@ void TIniConfigIO::Close()
 {
     if (!m_ini)
         return;
-    const std::unique_ptr<IniDocument> ini = std::move(m_ini);
+    const std::unique_ptr<TIniDocument> ini = std::move(m_ini);
     fileutils::writeAtomic(m_fileName, textcodec::encode(ini->toText(), m_encoding));
 }
 

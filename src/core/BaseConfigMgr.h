@@ -33,7 +33,7 @@ public:
 // The in-memory INI file behind TIniConfigIO: sections in file order, entries in their order,
 // section and entry names compared ignoring case. Sections and entries are found through
 // hash indexes, so reading and writing a file takes time in proportion to its size.
-class IniDocument
+class TIniDocument
 {
 public:
     struct Entry
@@ -64,15 +64,15 @@ public:
         void append(Entry entry);
     };
 
-    IniDocument();
-    ~IniDocument();
-    IniDocument(IniDocument &&) noexcept;
-    IniDocument &operator=(IniDocument &&) noexcept;
+    TIniDocument();
+    ~TIniDocument();
+    TIniDocument(TIniDocument &&) noexcept;
+    TIniDocument &operator=(TIniDocument &&) noexcept;
 
     // Parses INI text. Blank lines, comments (";") and lines before the first section are
     // dropped. A line without "=" inside a section is kept as a name with an empty value, so
     // what a user wrote there is not lost on the next write.
-    static IniDocument parse(const QString &text);
+    static TIniDocument parse(const QString &text);
     // "[name]", "name=value" lines, an empty line after each section, every line ending CR LF.
     QString toText() const;
 
@@ -122,7 +122,7 @@ public:
 private:
     QString m_fileName;
     TextEncoding m_encoding = FileEncoding;
-    std::unique_ptr<IniDocument> m_ini;
+    std::unique_ptr<TIniDocument> m_ini;
     QString m_damagedCopy;
     bool m_wasRead = false;
 };

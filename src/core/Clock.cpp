@@ -3,16 +3,16 @@
 namespace notavo {
 
 namespace {
-class SystemClock final : public Clock
+class TSystemClock final : public TClock
 {
 public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
 };
 } // namespace
 
-const Clock &Clock::system()
+const TClock &TClock::system()
 {
-    static const SystemClock clock;
+    static const TSystemClock clock;
     return clock;
 }
 

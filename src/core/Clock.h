@@ -6,14 +6,14 @@ namespace notavo {
 
 // The source of "now" for everything that depends on the time of day (reminders, the
 // scheduled shutdown, default settings), so tests can set the time.
-class Clock
+class TClock
 {
 public:
-    virtual ~Clock() = default;
+    virtual ~TClock() = default;
     virtual QDateTime now() const = 0;
 
     // The system's local time.
-    static const Clock &system();
+    static const TClock &system();
 };
 
 } // namespace notavo

@@ -39,9 +39,9 @@ const QRegularExpression kStaleTemporary(
 
 } // namespace
 
-PageFile PageFile::parse(const QString &text, const QString &fallbackTitle)
+TPageFile TPageFile::parse(const QString &text, const QString &fallbackTitle)
 {
-    PageFile page;
+    TPageFile page;
     const QStringList lines = textcodec::splitLines(text);
     if (!lines.isEmpty())
         page.number = TBaseConfigMgr::toInteger(lines.first());
@@ -59,7 +59,7 @@ PageFile PageFile::parse(const QString &text, const QString &fallbackTitle)
     return page;
 }
 
-QString PageFile::format(int number, const QString &title, const QStringList &textLines)
+QString TPageFile::format(int number, const QString &title, const QStringList &textLines)
 {
     QStringList lines;
     lines.reserve(textLines.size() + 3);
@@ -107,10 +107,10 @@ QByteArray TDataManager::readPageBytes(const QString &path) const
     return fileutils::readAll(path, kMaxPageSize);
 }
 
-PageFile TDataManager::readPageFile(const QString &path) const
+TPageFile TDataManager::readPageFile(const QString &path) const
 {
-    return PageFile::parse(textcodec::decode(readPageBytes(path)),
-                           QFileInfo(path).completeBaseName());
+    return TPageFile::parse(textcodec::decode(readPageBytes(path)),
+                            QFileInfo(path).completeBaseName());
 }
 
 void TDataManager::writePageFile(const QString &path, const QString &text,
@@ -241,7 +241,7 @@ TPageItem TDataManager::GetPage(int index) const
     if (!validIndex(index))
         return {};
     const QString &path = m_files.at(index);
-    const PageFile page = readPageFile(path);
+    const TPageFile page = readPageFile(path);
     return {index, path, page.title, textcodec::joinLinesCrLf(page.textLines)};
 }
 
@@ -283,7 +283,7 @@ void TDataManager::SavePage(int index, const QString &title, const QString &text
 {
     if (!validIndex(index))
         return;
-    writePageFile(m_files.at(index), PageFile::format(index, title, textcodec::splitLines(text)));
+    writePageFile(m_files.at(index), TPageFile::format(index, title, textcodec::splitLines(text)));
 }
 
 void TDataManager::RenamePage(int index, const QString &title)
@@ -293,13 +293,13 @@ void TDataManager::RenamePage(int index, const QString &title)
     const QString &path = m_files.at(index);
     if (!QFileInfo(path).isSymLink() && !QFileInfo::exists(path)) {
         // A page whose file could not be made yet: its text is still in the window.
-        writePageFile(path, PageFile::format(index, title, {}));
+        writePageFile(path, TPageFile::format(index, title, {}));
         return;
     }
     const QByteArray bytes = readPageBytes(path);
-    const PageFile page =
-            PageFile::parse(textcodec::decode(bytes), QFileInfo(path).completeBaseName());
-    writePageFile(path, PageFile::format(page.number.value_or(index), title, page.textLines),
+    const TPageFile page =
+            TPageFile::parse(textcodec::decode(bytes), QFileInfo(path).completeBaseName());
+    writePageFile(path, TPageFile::format(page.number.value_or(index), title, page.textLines),
                   bytes);
 }
 
@@ -332,9 +332,9 @@ void TDataManager::Renumber()
         if (!QFileInfo(path).isSymLink() && !QFileInfo::exists(path))
             continue; // written with its number when it is first saved
         const QByteArray bytes = readPageBytes(path);
-        const PageFile page =
-                PageFile::parse(textcodec::decode(bytes), QFileInfo(path).completeBaseName());
-        const QString text = PageFile::format(i, page.title, page.textLines);
+        const TPageFile page =
+                TPageFile::parse(textcodec::decode(bytes), QFileInfo(path).completeBaseName());
+        const QString text = TPageFile::format(i, page.title, page.textLines);
         // Files that already hold their number in the page layout are not written again:
         // moving one tab among many then touches only the files that changed.
         if (textcodec::encode(text, FileEncoding) != bytes)

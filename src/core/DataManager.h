@@ -28,13 +28,13 @@ using TPageItems = QList<TPageItem>;
 // is read as a page whose title is the file's base name and whose text is the whole file,
 // and a third line that is not empty belongs to the text. Writing such a page puts it into
 // the layout with all of that content.
-struct PageFile
+struct TPageFile
 {
     std::optional<int> number;
     QString title;
     QStringList textLines;
 
-    static PageFile parse(const QString &text, const QString &fallbackTitle);
+    static TPageFile parse(const QString &text, const QString &fallbackTitle);
     // The file's text: number, title, empty line, text lines; every line ends with CR LF.
     static QString format(int number, const QString &title, const QStringList &textLines);
 };
@@ -93,7 +93,7 @@ private:
     // Why path must not be read or written as a page; empty when it may.
     QString refusal(const QString &path) const;
     void removeStaleTemporaries();
-    PageFile readPageFile(const QString &path) const;
+    TPageFile readPageFile(const QString &path) const;
     QByteArray readPageBytes(const QString &path) const;
     // Writes a page file whole; oldBytes are its current bytes when the caller has read them.
     void writePageFile(const QString &path, const QString &text,

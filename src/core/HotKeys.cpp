@@ -6,7 +6,7 @@ namespace notavo {
 
 namespace {
 
-struct KeyEntry
+struct TKeyEntry
 {
     const char *name;
     int code;
@@ -14,7 +14,7 @@ struct KeyEntry
 
 // clang-format off
 // In ordinal order: the name after "vk", and the virtual-key code.
-constexpr std::array<KeyEntry, VirtualKeyCount> Keys = {{
+constexpr std::array<TKeyEntry, VirtualKeyCount> Keys = {{
     {"None", 0},       {"Cancel", 3},    {"Back", 8},        {"Tab", 9},
     {"Clear", 12},     {"Return", 13},   {"Pause", 19},      {"Capital", 20},
     {"Escape", 27},    {"Space", 32},    {"Prior", 33},      {"Next", 34},

@@ -63,7 +63,7 @@ QString quickCalcInsertion(const QString &line, bool endsWithEquals, const QStri
     return insertion;
 }
 
-QuickCalcOutcome quickCalculate(const QString &line, const QuickCalcEvaluator &evaluate)
+TQuickCalcOutcome quickCalculate(const QString &line, const QuickCalcEvaluator &evaluate)
 {
     // Only a line with nothing but blanks is skipped; a lone "=" is still handed to the
     // evaluator, which reports it as an error like any other bad expression.
@@ -71,10 +71,10 @@ QuickCalcOutcome quickCalculate(const QString &line, const QuickCalcEvaluator &e
         return {};
     bool endsWithEquals = false;
     const QString expression = quickCalcExpression(line, &endsWithEquals);
-    const QuickCalcEvaluation evaluation = evaluate(expression);
+    const TQuickCalcEvaluation evaluation = evaluate(expression);
     if (!evaluation.ok)
-        return {QuickCalcOutcome::Kind::Error, evaluation.text};
-    return {QuickCalcOutcome::Kind::Insert,
+        return {TQuickCalcOutcome::Kind::Error, evaluation.text};
+    return {TQuickCalcOutcome::Kind::Insert,
             quickCalcInsertion(line, endsWithEquals, evaluation.text)};
 }
 

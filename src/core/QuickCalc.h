@@ -16,15 +16,15 @@ namespace notavo {
 QString lineTextBeforeCaret(const QString &text, int caret);
 
 // What evaluating an expression gave: the result's display text, or the error message.
-struct QuickCalcEvaluation
+struct TQuickCalcEvaluation
 {
     bool ok = false;
     QString text;
 };
-using QuickCalcEvaluator = std::function<QuickCalcEvaluation(const QString &expression)>;
+using QuickCalcEvaluator = std::function<TQuickCalcEvaluation(const QString &expression)>;
 
 // What quick calculation does with a line.
-struct QuickCalcOutcome
+struct TQuickCalcOutcome
 {
     enum class Kind {
         Nothing, // no expression before the caret: nothing happens, silently
@@ -45,6 +45,6 @@ QString quickCalcInsertion(const QString &line, bool endsWithEquals, const QStri
 
 // The whole decision for the text before the caret; evaluate is called once, and only
 // when there is something to evaluate.
-QuickCalcOutcome quickCalculate(const QString &line, const QuickCalcEvaluator &evaluate);
+TQuickCalcOutcome quickCalculate(const QString &line, const QuickCalcEvaluator &evaluate);
 
 } // namespace notavo

@@ -8,7 +8,7 @@ namespace notavo {
 
 namespace {
 
-struct ShortcutEntry
+struct TShortcutEntry
 {
     int group;
     const char16_t *keys;
@@ -18,7 +18,7 @@ struct ShortcutEntry
 constexpr int kKeyCells = 16;
 
 // clang-format off
-constexpr std::array<ShortcutEntry, 20> kEntries = {{
+constexpr std::array<TShortcutEntry, 20> kEntries = {{
     {1, u"Ctrl+F", u"查找字符串。"},
     {1, u"Ctrl+H", u"替换字符串。"},
     {1, u"F3", u"继续查找。"},
@@ -57,7 +57,7 @@ QString ShortcutListText()
     const QString crlf = QStringLiteral("\r\n");
     QString text;
     int group = kEntries.front().group;
-    for (const ShortcutEntry &entry : kEntries) {
+    for (const TShortcutEntry &entry : kEntries) {
         if (entry.group != group) {
             text += crlf;
             group = entry.group;

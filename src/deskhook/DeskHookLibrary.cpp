@@ -12,8 +12,8 @@
 #include <cstring>
 #include <string>
 
-using deskhook::DeskTextWindow;
-using deskhook::EssayState;
+using deskhook::TDeskTextWindow;
+using deskhook::TEssayState;
 
 namespace {
 
@@ -22,18 +22,18 @@ namespace {
 constexpr int kMaxLines = 1 << 20;
 constexpr int kMaxPixelSize = 1000;
 
-struct Library
+struct TLibrary
 {
-    EssayState state;
+    TEssayState state;
     std::uint32_t root = 0;
-    QPointer<DeskTextWindow> window;
+    QPointer<TDeskTextWindow> window;
     bool cleanupRegistered = false;
 };
 
 // Made once and never destroyed, so that it outlives the application object.
-Library &library()
+TLibrary &library()
 {
-    static Library *instance = new Library;
+    static TLibrary *instance = new TLibrary;
     return *instance;
 }
 
@@ -60,12 +60,12 @@ void refresh()
 // must be transparent from its creation).
 void createWindow()
 {
-    Library &lib = library();
-    if (lib.window &&
-        lib.window->background() == DeskTextWindow::wantedBackground(lib.state.wallPaper, lib.root))
+    TLibrary &lib = library();
+    if (lib.window && lib.window->background() ==
+                              TDeskTextWindow::wantedBackground(lib.state.wallPaper, lib.root))
         return;
     removeWindow();
-    lib.window = new DeskTextWindow(lib.state, lib.root);
+    lib.window = new TDeskTextWindow(lib.state, lib.root);
     if (!lib.cleanupRegistered) {
         lib.cleanupRegistered = true;
         qAddPostRoutine(removeWindow);
@@ -110,7 +110,7 @@ extern "C" {
 
 bool SetDeskHook(uintptr_t window)
 {
-    Library &lib = library();
+    TLibrary &lib = library();
     if (!onGuiThread())
         return false;
     if (window == 0) {
@@ -133,7 +133,7 @@ void SetShowClock(int32_t)
 
 void SetShowDesktopWallPaper(int32_t show)
 {
-    Library &lib = library();
+    TLibrary &lib = library();
     lib.state.wallPaper = (show & 0xff) != 0;
     if (lib.window && onGuiThread()) {
         createWindow();
@@ -143,7 +143,7 @@ void SetShowDesktopWallPaper(int32_t show)
 
 void SetEssayColor(uint32_t separatorColor, uint32_t textColor)
 {
-    Library &lib = library();
+    TLibrary &lib = library();
     lib.state.separatorColor = colourOf(separatorColor);
     lib.state.textColor = colourOf(textColor);
     refresh();
@@ -180,7 +180,7 @@ void SetEssayCount(int32_t count)
 
 void SetEssayAligment(int8_t alignment, int32_t margin)
 {
-    Library &lib = library();
+    TLibrary &lib = library();
     lib.state.alignment = alignment < 0 ? -1 : (alignment > 0 ? 1 : 0);
     lib.state.margin = std::max(0, margin);
     refresh();

@@ -23,12 +23,12 @@ constexpr int kSeparatorMinChars = 10;
 constexpr int kMaxLowersPerSecond = 20;
 constexpr int kTextFlags = Qt::TextSingleLine | Qt::TextExpandTabs;
 
-struct FreeDeleter
+struct TFreeDeleter
 {
     void operator()(void *p) const { std::free(p); }
 };
 template<typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
+using Reply = std::unique_ptr<T, TFreeDeleter>;
 
 xcb_connection_t *connection()
 {
@@ -42,7 +42,7 @@ bool isSeparator(const QString &line)
     return line.size() == 1 && line.at(0) == QLatin1Char('-');
 }
 
-QString lineAt(const EssayState &state, int index)
+QString lineAt(const TEssayState &state, int index)
 {
     if (index >= state.lines.size())
         return {};
@@ -176,9 +176,9 @@ xcb_window_t desktopWindow(xcb_connection_t *c, xcb_window_t root, xcb_atom_t st
 
 } // namespace
 
-EssayLayout layoutEssay(const EssayState &state, const QRect &available)
+TEssayLayout layoutEssay(const TEssayState &state, const QRect &available)
 {
-    EssayLayout layout;
+    TEssayLayout layout;
     if (state.count <= 0 || available.isEmpty())
         return layout;
     const QFontMetrics metrics(state.font);
@@ -220,14 +220,14 @@ EssayLayout layoutEssay(const EssayState &state, const QRect &available)
     return layout;
 }
 
-DeskTextWindow::DeskTextWindow(const EssayState &state, std::uint32_t root)
+TDeskTextWindow::TDeskTextWindow(const TEssayState &state, std::uint32_t root)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
                                Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus |
                                Qt::WindowStaysOnBottomHint)
     , m_state(state)
     , m_background(wantedBackground(state.wallPaper, root))
 {
-    setObjectName(QStringLiteral("DeskTextWindow"));
+    setObjectName(QStringLiteral("TDeskTextWindow"));
     // Tools that list windows by title tell it from the notes window.
     setWindowTitle(QStringLiteral("Notavo-桌面显示"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -262,12 +262,12 @@ DeskTextWindow::DeskTextWindow(const EssayState &state, std::uint32_t root)
     followScreen(QGuiApplication::primaryScreen());
 }
 
-DeskTextWindow::~DeskTextWindow()
+TDeskTextWindow::~TDeskTextWindow()
 {
     unwatchRoot();
 }
 
-DeskTextWindow::Background DeskTextWindow::wantedBackground(bool wallPaper, std::uint32_t root)
+TDeskTextWindow::Background TDeskTextWindow::wantedBackground(bool wallPaper, std::uint32_t root)
 {
     if (!wallPaper)
         return Background::Black;
@@ -275,27 +275,27 @@ DeskTextWindow::Background DeskTextWindow::wantedBackground(bool wallPaper, std:
     return c && hasCompositor(c, root) ? Background::Transparent : Background::RootPicture;
 }
 
-void DeskTextWindow::followScreen(QScreen *screen)
+void TDeskTextWindow::followScreen(QScreen *screen)
 {
     disconnect(m_screenConnection);
     if (screen)
-        m_screenConnection =
-                connect(screen, &QScreen::availableGeometryChanged, this, &DeskTextWindow::refresh);
+        m_screenConnection = connect(screen, &QScreen::availableGeometryChanged, this,
+                                     &TDeskTextWindow::refresh);
 }
 
-void DeskTextWindow::scheduleRefresh()
+void TDeskTextWindow::scheduleRefresh()
 {
     if (m_refreshScheduled)
         return;
     m_refreshScheduled = true;
-    QMetaObject::invokeMethod(this, &DeskTextWindow::refresh, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &TDeskTextWindow::refresh, Qt::QueuedConnection);
 }
 
-void DeskTextWindow::refresh()
+void TDeskTextWindow::refresh()
 {
     m_refreshScheduled = false;
     QScreen *screen = QGuiApplication::primaryScreen();
-    m_layout = screen ? layoutEssay(m_state, screen->availableGeometry()) : EssayLayout();
+    m_layout = screen ? layoutEssay(m_state, screen->availableGeometry()) : TEssayLayout();
     if (m_layout.block.isEmpty()) {
         hide();
         m_rootPicture = QImage();
@@ -315,7 +315,7 @@ void DeskTextWindow::refresh()
     update();
 }
 
-void DeskTextWindow::paintEvent(QPaintEvent *)
+void TDeskTextWindow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     switch (m_background) {
@@ -353,7 +353,7 @@ void DeskTextWindow::paintEvent(QPaintEvent *)
     }
 }
 
-void DeskTextWindow::watchRoot()
+void TDeskTextWindow::watchRoot()
 {
     xcb_connection_t *c = connection();
     if (!c)
@@ -380,7 +380,7 @@ void DeskTextWindow::watchRoot()
     m_watching = true;
 }
 
-void DeskTextWindow::unwatchRoot()
+void TDeskTextWindow::unwatchRoot()
 {
     if (!m_watching)
         return;
@@ -393,7 +393,7 @@ void DeskTextWindow::unwatchRoot()
     }
 }
 
-void DeskTextWindow::lowerToBottom()
+void TDeskTextWindow::lowerToBottom()
 {
     if (!isVisible() || m_lowerLater.isActive())
         return;
@@ -408,7 +408,7 @@ void DeskTextWindow::lowerToBottom()
     placeAtBottom();
 }
 
-void DeskTextWindow::placeAtBottom()
+void TDeskTextWindow::placeAtBottom()
 {
     xcb_connection_t *c = connection();
     m_desktopBelow =
@@ -424,7 +424,7 @@ void DeskTextWindow::placeAtBottom()
     xcb_flush(c);
 }
 
-bool DeskTextWindow::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
+bool TDeskTextWindow::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
 {
     if (eventType != "xcb_generic_event_t")
         return false;

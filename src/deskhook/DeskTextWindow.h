@@ -18,7 +18,7 @@ class QScreen;
 namespace deskhook {
 
 // Everything the program sent, kept whether or not the text is shown.
-struct EssayState
+struct TEssayState
 {
     QList<QString> lines;
     int count = 0;
@@ -32,14 +32,14 @@ struct EssayState
 
 // Where the lines go on a screen of the given available geometry: the block of text in
 // screen coordinates and how many lines of it fit.
-struct EssayLayout
+struct TEssayLayout
 {
     QRect block; // empty: nothing to draw
     int lineHeight = 0;
     int firstLine = 0; // the block runs from the first to the last line with something in it
     int lastLine = -1;
 };
-EssayLayout layoutEssay(const EssayState &state, const QRect &available);
+TEssayLayout layoutEssay(const TEssayState &state, const QRect &available);
 
 // The window that draws the text: frameless, bypassing the window manager, never taking
 // input or focus, kept at the bottom of the stack, and only as large as the block of text
@@ -47,15 +47,15 @@ EssayLayout layoutEssay(const EssayState &state, const QRect &available);
 // reports that another window went below it or that it was raised. A desktop window of a
 // file manager (_NET_WM_WINDOW_TYPE_DESKTOP) covers the whole screen at the bottom: then the
 // text goes just above it.
-class DeskTextWindow final : public QWidget, public QAbstractNativeEventFilter
+class TDeskTextWindow final : public QWidget, public QAbstractNativeEventFilter
 {
 public:
     enum class Background { Black, Transparent, RootPicture };
 
     // root: the root window of the screen the text goes on (the desktop window the program
     // named); 0 or an unknown window: the default screen.
-    DeskTextWindow(const EssayState &state, std::uint32_t root);
-    ~DeskTextWindow() override;
+    TDeskTextWindow(const TEssayState &state, std::uint32_t root);
+    ~TDeskTextWindow() override;
 
     // Lays the text out again and repaints at once; hides the window when there is nothing
     // to draw.
@@ -79,9 +79,9 @@ private:
     // Puts the window at the bottom, or just above a file manager's desktop window.
     void placeAtBottom();
 
-    const EssayState &m_state;
+    const TEssayState &m_state;
     Background m_background = Background::Black;
-    EssayLayout m_layout;
+    TEssayLayout m_layout;
     QImage m_rootPicture;
     std::uint32_t m_root = 0;
     std::uint32_t m_rootMask = 0;

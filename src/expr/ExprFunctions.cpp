@@ -12,7 +12,7 @@ namespace notavo {
 namespace {
 
 // Argument kinds of a signature: 's' string, 'n' integer, 'x' integer or float.
-struct Signature
+struct TSignature
 {
     QLatin1StringView name;
     const char *arguments;
@@ -25,7 +25,7 @@ constexpr TExprValueType F = TExprValueType::Float;
 
 using namespace Qt::Literals::StringLiterals;
 
-const std::array<Signature, TExprFunctions::Count> catalogue = {{
+const std::array<TSignature, TExprFunctions::Count> catalogue = {{
         {"UPPER"_L1, "s", S},  {"LOWER"_L1, "s", S},    {"SUBSTR"_L1, "snn", S},
         {"TRIM"_L1, "s", S},   {"TRIMLEFT"_L1, "s", S}, {"TRIMRIGHT"_L1, "s", S},
         {"ASCII"_L1, "s", I},  {"CHAR"_L1, "n", S},     {"LEFT"_L1, "sn", S},

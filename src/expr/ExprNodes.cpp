@@ -235,7 +235,7 @@ TExprValue TExprNodes::Evaluate(int index, const TExprContext &context)
     m_stack.clear();
     m_spine.clear();
     m_built = 0;
-    return evaluate(index, context);
+    return evaluateNode(index, context);
 }
 
 void TExprNodes::countBuilt(qsizetype length)
@@ -245,7 +245,7 @@ void TExprNodes::countBuilt(qsizetype length)
         throw EExprLimitError(EExprLimitError::Kind::StringTotal);
 }
 
-TExprValue TExprNodes::evaluate(int index, const TExprContext &context)
+TExprValue TExprNodes::evaluateNode(int index, const TExprContext &context)
 {
     const TExprNode &node = m_nodes[static_cast<size_t>(index)];
     switch (node.kind) {
@@ -254,7 +254,7 @@ TExprValue TExprNodes::evaluate(int index, const TExprContext &context)
     case TExprNodeKind::Function: {
         const size_t base = m_stack.size();
         for (int argument : arguments(node)) {
-            TExprValue value = evaluate(argument, context);
+            TExprValue value = evaluateNode(argument, context);
             m_stack.push_back(std::move(value));
         }
         TExprValue result = TExprFunctions::Call(
@@ -269,7 +269,7 @@ TExprValue TExprNodes::evaluate(int index, const TExprContext &context)
     }
 
     if (node.op == TExprOperator::Not)
-        return TExprValue::fromBoolean(!evaluate(node.left, context).asBoolean());
+        return TExprValue::fromBoolean(!evaluateNode(node.left, context).asBoolean());
 
     // A chain such as a+b+c+... is a tree as deep as it is long, down its left side. Walk that
     // side with an explicit stack, so the depth of recursion depends only on the nesting of
@@ -281,22 +281,22 @@ TExprValue TExprNodes::evaluate(int index, const TExprContext &context)
         m_spine.push_back(current);
         current = m_nodes[static_cast<size_t>(current)].left;
     }
-    TExprValue value = evaluate(current, context);
+    TExprValue value = evaluateNode(current, context);
     while (m_spine.size() > base) {
         const TExprNode &op = m_nodes[static_cast<size_t>(m_spine.back())];
         m_spine.pop_back();
         switch (op.op) {
         case TExprOperator::And:
             if (value.asBoolean())
-                value = evaluate(op.right, context);
+                value = evaluateNode(op.right, context);
             break;
         case TExprOperator::Or:
             if (!value.asBoolean())
-                value = evaluate(op.right, context);
+                value = evaluateNode(op.right, context);
             break;
         case TExprOperator::Add:
             if (value.isString()) {
-                const TExprValue tail = evaluate(op.right, context);
+                const TExprValue tail = evaluateNode(op.right, context);
                 if (value.asString().size() + tail.asString().size() >
                     EExprLimitError::MaxStringLength)
                     throw EExprLimitError(EExprLimitError::Kind::StringLength);
@@ -304,10 +304,10 @@ TExprValue TExprNodes::evaluate(int index, const TExprContext &context)
                 value.appendString(tail.asString());
                 break;
             }
-            value = apply(op.op, value, evaluate(op.right, context));
+            value = apply(op.op, value, evaluateNode(op.right, context));
             break;
         default:
-            value = apply(op.op, value, evaluate(op.right, context));
+            value = apply(op.op, value, evaluateNode(op.right, context));
             break;
         }
     }

@@ -96,7 +96,7 @@ public:
     TExprValue Evaluate(int index, const TExprContext &context);
 
 private:
-    TExprValue evaluate(int index, const TExprContext &context);
+    TExprValue evaluateNode(int index, const TExprContext &context);
     void countBuilt(qsizetype length);
     int addConstant(const TExprValue &value);
     // Replaces "constant op constant" at the end of the tree by its value when that cannot

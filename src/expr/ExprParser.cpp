@@ -105,18 +105,18 @@ bool toInt32(QStringView text, qint64 *value)
 }
 
 // Counts one level of parentheses or call for as long as it lives.
-class NestingGuard
+class TNestingGuard
 {
 public:
-    explicit NestingGuard(int &nesting)
+    explicit TNestingGuard(int &nesting)
         : m_nesting(nesting)
     {
         if (++m_nesting > EExprLimitError::MaxNesting)
             throw EExprLimitError(EExprLimitError::Kind::Nesting);
     }
-    ~NestingGuard() { --m_nesting; }
-    NestingGuard(const NestingGuard &) = delete;
-    NestingGuard &operator=(const NestingGuard &) = delete;
+    ~TNestingGuard() { --m_nesting; }
+    TNestingGuard(const TNestingGuard &) = delete;
+    TNestingGuard &operator=(const TNestingGuard &) = delete;
 
 private:
     int &m_nesting;
@@ -301,7 +301,7 @@ int TExprParser::parsePrimary()
         node = m_nodes.NewConstant(TExprValue::fromString(scanner.tokenString()));
         break;
     case TExprToken::LeftParen: {
-        NestingGuard guard(m_nesting);
+        TNestingGuard guard(m_nesting);
         scanner.NextToken();
         node = parseExpression();
         if (scanner.token() != TExprToken::RightParen)
@@ -318,7 +318,7 @@ int TExprParser::parsePrimary()
 int TExprParser::parseFunctionCall(int function)
 {
     TExprScanner &scanner = *m_scanner;
-    NestingGuard guard(m_nesting);
+    TNestingGuard guard(m_nesting);
     scanner.NextToken();
     if (scanner.token() != TExprToken::LeftParen)
         throw EExprException(EExprException::ExpectedLeftParen, scanner.TokenText());

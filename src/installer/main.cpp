@@ -15,7 +15,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Notavo安装"));
     SetUpDesktopProgram(app);
 
-    DesktopShell shell;
+    TDesktopShell shell;
     TFormSetup form(shell, TFormSetup::desktopOptions());
     form.show();
     return QApplication::exec();

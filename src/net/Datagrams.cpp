@@ -298,7 +298,7 @@ TAddressRecord ParseAddress(const QString &text)
     return address;
 }
 
-QString TimeStamp(const Clock &clock, const QLocale &locale)
+QString TimeStamp(const TClock &clock, const QLocale &locale)
 {
     const QDateTime now = clock.now();
     return QLatin1Char('(') + locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +

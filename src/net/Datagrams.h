@@ -10,7 +10,7 @@
 
 namespace notavo {
 
-class Clock;
+class TClock;
 
 // UDP port every copy listens on and sends from.
 inline constexpr quint16 MessengerPort = 3574;
@@ -113,6 +113,6 @@ TAddressRecord ParseAddress(const QString &text);
 
 // "(" + date in the locale's short format + " " + time in its long format without the time
 // zone + ") ", the prefix of every conversation line.
-QString TimeStamp(const Clock &clock, const QLocale &locale = QLocale());
+QString TimeStamp(const TClock &clock, const QLocale &locale = QLocale());
 
 } // namespace notavo

@@ -51,7 +51,7 @@ QString TMessengerEngine::RegistrationRefusedText()
 }
 
 TMessengerEngine::TMessengerEngine(std::unique_ptr<IDatagramSocket> socket,
-                                   std::unique_ptr<INetworkIdentity> identity, const Clock &clock,
+                                   std::unique_ptr<INetworkIdentity> identity, const TClock &clock,
                                    const TMessengerSettings &settings, QObject *parent)
     : QObject(parent)
     , m_socket(std::move(socket))
@@ -359,7 +359,7 @@ void TMessengerEngine::HandleDatagram(const QByteArray &bytes, const QHostAddres
 
     switch (d.Kind) {
     case DatagramKind::Presence: {
-        if (!m_settings.ChatSeft && from == m_localAddress)
+        if (!m_settings.AcceptOwnPresence && from == m_localAddress)
             return;
         int row = m_peers.FindRowByAddress(from);
         if (row < 0)

@@ -14,7 +14,7 @@
 
 namespace notavo {
 
-class Clock;
+class TClock;
 class IDatagramSocket;
 class INetworkIdentity;
 
@@ -22,8 +22,8 @@ class INetworkIdentity;
 struct TMessengerSettings
 {
     QString UserName;
-    QString ServerAddress; // rendezvous server host; empty switches server traffic off
-    bool ChatSeft = true;  // accept this copy's own Presence
+    QString ServerAddress;         // rendezvous server host; empty switches server traffic off
+    bool AcceptOwnPresence = true; // the ChatSeft setting: this copy's own Presence counts
     bool MessagePrompt = true;
 };
 
@@ -49,7 +49,7 @@ public:
     static QString RegistrationRefusedText(); // "网卡重复！"
 
     TMessengerEngine(std::unique_ptr<IDatagramSocket> socket,
-                     std::unique_ptr<INetworkIdentity> identity, const Clock &clock,
+                     std::unique_ptr<INetworkIdentity> identity, const TClock &clock,
                      const TMessengerSettings &settings, QObject *parent = nullptr);
     ~TMessengerEngine() override;
 
@@ -127,7 +127,7 @@ private:
 
     std::unique_ptr<IDatagramSocket> m_socket;
     std::unique_ptr<INetworkIdentity> m_identity;
-    const Clock &m_clock;
+    const TClock &m_clock;
     TMessengerSettings m_settings;
     TPeerTable m_peers;
     QTimer m_keepAlive;

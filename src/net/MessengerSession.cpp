@@ -28,7 +28,7 @@ TMessengerSettings engineSettings(const TMessagerConfigMgr &config)
     TMessengerSettings settings;
     settings.UserName = config.UserName;
     settings.ServerAddress = config.ServerAddress;
-    settings.ChatSeft = config.ChatSeft;
+    settings.AcceptOwnPresence = config.ChatSeft;
     settings.MessagePrompt = config.MessagePrompt;
     return settings;
 }
@@ -40,7 +40,7 @@ TMessengerSession::TMessengerSession(TMessengerSessionParts parts, QObject *pare
     , m_configFile(parts.configFile.isEmpty() ? TMessagerConfigMgr::DefaultConfigFileName()
                                               : parts.configFile)
     , m_chatFolder(parts.chatFolder)
-    , m_clock(parts.clock ? *parts.clock : Clock::system())
+    , m_clock(parts.clock ? *parts.clock : TClock::system())
     , m_ftpFactory(std::move(parts.ftpServer))
 {
     m_config = std::make_unique<TMessagerConfigMgr>(m_configFile);

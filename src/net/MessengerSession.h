@@ -12,7 +12,7 @@
 
 namespace notavo {
 
-class Clock;
+class TClock;
 class IDatagramSocket;
 class INetworkIdentity;
 class TChatLog;
@@ -28,7 +28,7 @@ struct TMessengerSessionParts
 {
     std::unique_ptr<IDatagramSocket> socket;
     std::unique_ptr<INetworkIdentity> identity;
-    const Clock *clock = nullptr; // the system clock when null
+    const TClock *clock = nullptr; // the system clock when null
     // Makes the shared-folder server (throws ECoreError when its port is taken); empty: none.
     std::function<std::unique_ptr<TFtpServer>()> ftpServer;
     // MSGConfig.ini and the folder of chat.txt (ending in "/"); the program folder when empty.
@@ -74,7 +74,7 @@ public:
     TFtpServer *FtpServer() const { return m_ftp.get(); }
     TAttachmentList *Attachments() { return &m_attachments; }
     TGroupList *Groups() { return &m_groups; }
-    const Clock &clock() const { return m_clock; }
+    const TClock &clock() const { return m_clock; }
 
     // The settings the protocol reads follow the settings object (after a change of it).
     void ApplySettings();
@@ -124,7 +124,7 @@ private:
 
     QString m_configFile;
     QString m_chatFolder;
-    const Clock &m_clock;
+    const TClock &m_clock;
     std::function<std::unique_ptr<TFtpServer>()> m_ftpFactory;
     std::unique_ptr<TMessagerConfigMgr> m_config;
     std::unique_ptr<TChatLog> m_chatLog;

@@ -9,8 +9,8 @@ class ISystemShutdown;
 class ITonePlayer;
 
 // The operating-system services the notes window uses, handed in together. The program
-// fills it with the Linux backends; tests with the recording fakes (FakePlatformServices).
-struct PlatformServices
+// fills it with the Linux backends; tests with the recording fakes (TFakePlatformServices).
+struct TPlatformServices
 {
     IShell &shell;
     IGlobalHotKeys &hotKeys;

@@ -7,11 +7,11 @@ namespace notavo {
 
 // One tone of a tune: a frequency in Hz for a number of milliseconds. Frequency 1 is a rest:
 // silence for the duration.
-struct Tone
+struct TTone
 {
     quint16 frequency = 1;
     quint32 milliseconds = 0;
-    friend bool operator==(const Tone &, const Tone &) = default;
+    friend bool operator==(const TTone &, const TTone &) = default;
 };
 
 // Sounds tones as square waves on the sound device.
@@ -27,7 +27,7 @@ public:
     // from the event loop, when their whole time has passed by the clock (whether or not a
     // sound device took the samples: without one the tune is timed silently). Returns false
     // and does nothing while an earlier tune is still sounding.
-    virtual bool play(const QList<Tone> &tones) = 0;
+    virtual bool play(const QList<TTone> &tones) = 0;
 
 Q_SIGNALS:
     void finished();

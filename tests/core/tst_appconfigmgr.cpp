@@ -12,7 +12,7 @@ using namespace notavo;
 using namespace notavo::test;
 
 namespace {
-class FixedClock : public Clock
+class FixedClock : public TClock
 {
 public:
     explicit FixedClock(QDateTime t)

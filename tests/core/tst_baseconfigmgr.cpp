@@ -200,8 +200,8 @@ void TestBaseConfigMgr::keepsEncoding()
 
 void TestBaseConfigMgr::iniParsing()
 {
-    const IniDocument doc =
-            IniDocument::parse(QStringLiteral("[ A ]\n x=1\r[B]\r\n;c\r\n[a]\ny = 2 \n[]\nz=3"));
+    const TIniDocument doc =
+            TIniDocument::parse(QStringLiteral("[ A ]\n x=1\r[B]\r\n;c\r\n[a]\ny = 2 \n[]\nz=3"));
     QCOMPARE(doc.sectionNames(), (QStringList{"A", "B", ""}));
     QCOMPARE(doc.entryNames(QStringLiteral("a")), (QStringList{"x", "y"}));
     QCOMPARE(doc.value(QStringLiteral("A"), QStringLiteral("Y")).value_or(QString()),
@@ -238,8 +238,8 @@ void TestBaseConfigMgr::iniNamesIgnoreCase()
     QFETCH(QString, second);
     QFETCH(bool, same);
     QCOMPARE(QString::compare(first, second, Qt::CaseInsensitive) == 0, same);
-    const IniDocument doc =
-            IniDocument::parse(QStringLiteral("[%1]\n%1=1\n%2=2\n[%2]\nk=v\n").arg(first, second));
+    const TIniDocument doc =
+            TIniDocument::parse(QStringLiteral("[%1]\n%1=1\n%2=2\n[%2]\nk=v\n").arg(first, second));
     QCOMPARE(doc.sectionNames().size(), same ? 1 : 2);
     QCOMPARE(doc.value(first, first).value_or(QString()), QStringLiteral("1"));
     QCOMPARE(doc.value(first, second).value_or(QString()),
@@ -256,7 +256,7 @@ void TestBaseConfigMgr::iniLargeDocument()
     for (int i = 0; i < 2000; ++i)
         text += QStringLiteral("[S%1]\nk=%1\n").arg(i);
     text += QStringLiteral("[s5]\nK=late\nextra=1\n");
-    IniDocument doc = IniDocument::parse(text);
+    TIniDocument doc = TIniDocument::parse(text);
     QCOMPARE(doc.sectionNames().size(), 2000);
     QCOMPARE(doc.entryNames(QStringLiteral("s5")), (QStringList{"k", "K", "extra"}));
     QCOMPARE(doc.value(QStringLiteral("S5"), QStringLiteral("K")).value_or(QString()),

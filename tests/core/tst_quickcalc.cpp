@@ -5,7 +5,7 @@
 
 using namespace notavo;
 
-Q_DECLARE_METATYPE(notavo::QuickCalcOutcome::Kind)
+Q_DECLARE_METATYPE(notavo::TQuickCalcOutcome::Kind)
 
 class TestQuickCalc : public QObject
 {
@@ -56,10 +56,10 @@ void TestQuickCalc::quickCalculate_data()
     QTest::addColumn<QString>("line");
     QTest::addColumn<bool>("evaluated");
     QTest::addColumn<QString>("expression");
-    QTest::addColumn<QuickCalcOutcome::Kind>("kind");
+    QTest::addColumn<TQuickCalcOutcome::Kind>("kind");
     QTest::addColumn<QString>("text");
 
-    using Kind = QuickCalcOutcome::Kind;
+    using Kind = TQuickCalcOutcome::Kind;
     // The fake evaluator gives "R" for every expression except "" and "abc".
     QTest::newRow("plain") << "1+2" << true << "1+2" << Kind::Insert << " = R\r\n";
     QTest::newRow("trailing blank") << "1+2 " << true << "1+2" << Kind::Insert << "= R\r\n";
@@ -85,12 +85,12 @@ void TestQuickCalc::quickCalculate()
     QFETCH(QString, line);
     QFETCH(bool, evaluated);
     QFETCH(QString, expression);
-    QFETCH(QuickCalcOutcome::Kind, kind);
+    QFETCH(TQuickCalcOutcome::Kind, kind);
     QFETCH(QString, text);
 
     QStringList asked;
-    const QuickCalcOutcome outcome =
-            notavo::quickCalculate(line, [&asked](const QString &e) -> QuickCalcEvaluation {
+    const TQuickCalcOutcome outcome =
+            notavo::quickCalculate(line, [&asked](const QString &e) -> TQuickCalcEvaluation {
                 asked << e;
                 if (e == "abc")
                     return {false, QStringLiteral("表达式错误: 此处 'abc' 有语法错误。")};

@@ -25,7 +25,7 @@ class HeldTonePlayer final : public ITonePlayer
 
 public:
     using ITonePlayer::ITonePlayer;
-    bool play(const QList<Tone> &tones) override
+    bool play(const QList<TTone> &tones) override
     {
         if (sounding)
             return false;
@@ -41,7 +41,7 @@ public:
         Q_EMIT finished();
     }
 
-    QList<QList<Tone>> tunes;
+    QList<QList<TTone>> tunes;
     bool sounding = false;
 };
 
@@ -60,10 +60,10 @@ void after(int ms, QObject *context, std::function<void()> step)
     QTimer::singleShot(ms, context, std::move(step));
 }
 
-QString text(const QList<Tone> &tones)
+QString text(const QList<TTone> &tones)
 {
     QStringList items;
-    for (const Tone &tone : tones)
+    for (const TTone &tone : tones)
         items << QStringLiteral("%1/%2").arg(tone.frequency).arg(tone.milliseconds);
     return items.join(QLatin1Char(' '));
 }
@@ -122,9 +122,9 @@ void TestBTBeeper::tunes()
     QFETCH(int, totalMs);
     QFETCH(int, count);
     QFETCH(QString, tones);
-    const QList<Tone> played = TBTBeeper::Tune(static_cast<TPresetSound>(tune));
+    const QList<TTone> played = TBTBeeper::Tune(static_cast<TPresetSound>(tune));
     qint64 total = 0;
-    for (const Tone &tone : played)
+    for (const TTone &tone : played)
         total += tone.milliseconds;
     QCOMPARE(total, totalMs);
     QCOMPARE(played.size(), count);
@@ -157,7 +157,7 @@ void TestBTBeeper::playsTheTuneOnThePlayer()
 {
     QFETCH(QString, call);
     QFETCH(int, played);
-    FakeTonePlayer player;
+    TFakeTonePlayer player;
     TBTBeeper beeper(player);
     QCOMPARE(beeper.DefaultSound(), TPresetSound::psOK);
     const QStringList words = call.split(QLatin1Char(' '));
@@ -194,7 +194,7 @@ void TestBTBeeper::busyWhilePlayingAndDropsTunesMeanwhile()
         beeper.Play(3);
         beeper.Play(99);
         beeper.PlayDefault();
-        beeper.Tone(440, 10);
+        beeper.TTone(440, 10);
         busyMeanwhile = busyMeanwhile && beeper.Busy();
         checked = true;
         player.release();
@@ -223,7 +223,7 @@ void TestBTBeeper::refusedByThePlayerReturnsAtOnce()
         player.release();
     });
     beeper.Play(TPresetSound::psOfficial);
-    beeper.Tone(440, 100);
+    beeper.TTone(440, 100);
     QVERIFY(!released);
     QVERIFY(!beeper.Busy());
     QCOMPARE(player.tunes.size(), 1);
@@ -232,10 +232,10 @@ void TestBTBeeper::refusedByThePlayerReturnsAtOnce()
 
 void TestBTBeeper::singleTone()
 {
-    FakeTonePlayer player;
+    TFakeTonePlayer player;
     TBTBeeper beeper(player);
-    beeper.Tone(440, 30);
-    beeper.Tone(1, 20);
+    beeper.TTone(440, 30);
+    beeper.TTone(1, 20);
     QCOMPARE(text(player.tunes.value(0)), QStringLiteral("440/30"));
     QCOMPARE(text(player.tunes.value(1)), QStringLiteral("1/20"));
     QVERIFY(!beeper.Busy());

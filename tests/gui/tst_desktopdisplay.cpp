@@ -42,7 +42,7 @@ private Q_SLOTS:
 private:
     std::unique_ptr<test::OnePageHost> m_host;
     std::unique_ptr<TAppConfigMgr> m_config;
-    FakeDeskHook m_hook;
+    TFakeDeskHook m_hook;
     std::unique_ptr<TDesktopDisplay> m_display;
 };
 
@@ -50,7 +50,7 @@ void TestDesktopDisplay::init()
 {
     test::resetHome();
     dialogseam::reset();
-    m_hook = FakeDeskHook();
+    m_hook = TFakeDeskHook();
     m_host = std::make_unique<test::OnePageHost>();
     m_config = std::make_unique<TAppConfigMgr>(test::homeDir() + QStringLiteral("Config.ini"));
     m_config->setSaveOnDestroy(false);

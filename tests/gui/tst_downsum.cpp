@@ -35,7 +35,7 @@ private Q_SLOTS:
 
     void layout()
     {
-        FakeShell shell;
+        TFakeShell shell;
         TfrmDownSum form(shell, QStringLiteral("/home/u/下载/报告.doc"));
         QCOMPARE(form.windowTitle(), QStringLiteral("文件(夹)传输完成"));
         QCOMPARE(form.size(), QSize(250, 113));
@@ -64,7 +64,7 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(int, button);
         QFETCH(QString, opened);
-        FakeShell shell;
+        TFakeShell shell;
         TfrmDownSum form(shell, path);
         form.show();
         QPushButton *b[] = {form.btnOpenFile(), form.btnOpenDir(), form.btnClose()};
@@ -104,7 +104,7 @@ private Q_SLOTS:
         r.port = o.controlPort;
         r.item = QStringLiteral("File=") + dir.path() + QStringLiteral("/remote/甲.txt");
         r.target = dir.path() + QStringLiteral("/saved.txt");
-        FakeShell shell;
+        TFakeShell shell;
         dialogseam::setNextAnswer(ModalResult::Cancel); // closes the summary
         QStringList lines;
         const TSaveOutcome out = SaveAttachmentItem(
@@ -123,7 +123,7 @@ private Q_SLOTS:
         r.port = freePort(); // nobody listens
         r.item = QStringLiteral("Dir=/home/u/资料夹");
         r.target = QDir::tempPath();
-        FakeShell shell;
+        TFakeShell shell;
         dialogseam::setNextAnswer(ModalResult::Ok);
         bool appended = false;
         const TSaveOutcome out =

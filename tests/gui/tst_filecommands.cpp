@@ -31,7 +31,7 @@ private Q_SLOTS:
     void backupNamesWhatFailed();
 
 private:
-    FakeShell m_shell;
+    TFakeShell m_shell;
 };
 
 void TestFileCommands::saveAsWritesUtf16WithCrLf()

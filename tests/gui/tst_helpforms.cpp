@@ -157,7 +157,7 @@ void TestHelpForms::shortcutListFollowsTheWindow()
 
 void TestHelpForms::aboutCaptions()
 {
-    FakeShell shell;
+    TFakeShell shell;
     TAboutForm form(shell);
     QCOMPARE(form.windowTitle(), QStringLiteral("关于"));
     QCOMPARE(form.size(), QSize(264, 192));
@@ -203,7 +203,7 @@ void TestHelpForms::aboutClosesWith_data()
 void TestHelpForms::aboutClosesWith()
 {
     QFETCH(int, key);
-    FakeShell shell;
+    TFakeShell shell;
     bool closed = false;
     QTimer::singleShot(0, [&] {
         auto *form = qobject_cast<TAboutForm *>(QApplication::activeModalWidget());
@@ -237,7 +237,7 @@ void TestHelpForms::aboutLinks()
     QFETCH(bool, mail);
     QFETCH(QString, caption);
     QFETCH(QString, opened);
-    FakeShell shell;
+    TFakeShell shell;
     TAboutForm form(shell);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));

@@ -139,8 +139,8 @@ private:
     TMainForm &form() { return *m_form; }
     QString dataDir() const { return homeDir() + QStringLiteral("Data/"); }
 
-    FakePlatformServices m_platform;
-    FakeShell &m_shell = m_platform.shell;
+    TFakePlatformServices m_platform;
+    TFakeShell &m_shell = m_platform.shell;
     std::unique_ptr<TDataManager> m_store;
     std::unique_ptr<TAppConfigMgr> m_config;
     std::unique_ptr<TMainForm> m_form;
@@ -165,7 +165,7 @@ void TestMainForm::cleanup()
 
 void TestMainForm::start()
 {
-    m_platform.deskHook = FakeDeskHook();
+    m_platform.deskHook = TFakeDeskHook();
     m_store = std::make_unique<TDataManager>(dataDir());
     m_config = std::make_unique<TAppConfigMgr>(homeDir() + QStringLiteral("Config.ini"));
     m_config->Messager = false; // the messenger has tests of its own (below with fakes)
@@ -743,7 +743,7 @@ void TestMainForm::programsAreStarted()
                              "GameAction", "ReadmeAction"})
         form().action(QLatin1String(name))->trigger();
     QStringList targets;
-    for (const FakeShell::Call &c : m_shell.calls)
+    for (const TFakeShell::Call &c : m_shell.calls)
         targets << c.what + QLatin1Char(' ') + QFileInfo(c.target).fileName();
     QCOMPARE(targets, (QStringList{"start fake-editor", "start fake-calc", "start Rolodeck",
                                    "start Datewheel",
@@ -798,7 +798,7 @@ void TestMainForm::globalHotKey()
     m_config->HotKeyModifiers = 4;
     m_config->HotKeyBase = 80;
     form().ReapplySettings();
-    QVERIFY(m_platform.hotKeys.registered.value(0) == FakeGlobalHotKeys::Combination(4, 116));
+    QVERIFY(m_platform.hotKeys.registered.value(0) == TFakeGlobalHotKeys::Combination(4, 116));
 }
 
 void TestMainForm::failedPageCreationAddsNoTab()
@@ -868,7 +868,7 @@ void TestMainForm::unsavedTextIsKeptWhenDataIsAFile()
 void TestMainForm::remindersAndDesktopAreWired()
 {
     // At start the first page goes to the desktop, and the menus show the settings.
-    FakeDeskHook &desk = m_platform.deskHook;
+    TFakeDeskHook &desk = m_platform.deskHook;
     QCOMPARE(desk.log.mid(0, 2), (QStringList{"SetShowClock 0", "SetDeskHook 481 -> ok"}));
     QVERIFY(form().action(QStringLiteral("OnDesktopAction"))->isChecked());
     QVERIFY(form().action(QStringLiteral("AlarmAction"))->isChecked());
@@ -934,7 +934,7 @@ void TestMainForm::messengerStartsShowsAndStops()
     QFETCH(bool, portTaken);
     QFETCH(bool, settingsStuck);
     cleanup();
-    FakeGlobalHotKeys messengerKeys;
+    TFakeGlobalHotKeys messengerKeys;
     auto makeSession = [&] {
         TMessengerSessionParts parts;
         auto socket = std::make_unique<TFakeDatagramSocket>();
@@ -950,9 +950,9 @@ void TestMainForm::messengerStartsShowsAndStops()
     m_config->HideOnStart = true;
     if (portTaken)
         dialogseam::setNextAnswer(ModalResult::Ok);
-    m_form =
-            std::make_unique<TMainForm>(*m_store, *m_config, m_platform.services(), Clock::system(),
-                                        TMessengerWiring{makeSession, &messengerKeys});
+    m_form = std::make_unique<TMainForm>(*m_store, *m_config, m_platform.services(),
+                                         TClock::system(),
+                                         TMessengerWiring{makeSession, &messengerKeys});
     QCOMPARE(form().action(QStringLiteral("MessagerAction"))->isChecked(), !portTaken);
     QVERIFY(form().action(QStringLiteral("HideOnStartAction"))->isChecked());
     if (portTaken) {

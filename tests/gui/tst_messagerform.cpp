@@ -47,7 +47,7 @@ namespace {
 
 const QString kOwnAddress = QStringLiteral("198.51.100.10");
 
-class FixedClock : public Clock
+class FixedClock : public TClock
 {
 public:
     QDateTime now() const override { return QDateTime(QDate(2009, 5, 20), QTime(14, 3, 5)); }
@@ -107,8 +107,8 @@ class TestMessagerForm : public QObject
 
 private:
     FixedClock m_clock;
-    FakeShell m_shell;
-    std::unique_ptr<FakeGlobalHotKeys> m_hotKeys;
+    TFakeShell m_shell;
+    std::unique_ptr<TFakeGlobalHotKeys> m_hotKeys;
     std::unique_ptr<TMessengerSession> m_session;
     std::unique_ptr<TMessagerForm> m_form;
     TFakeDatagramSocket *m_socket = nullptr;
@@ -173,7 +173,7 @@ private Q_SLOTS:
     {
         test::resetHome();
         dialogseam::reset();
-        m_hotKeys = std::make_unique<FakeGlobalHotKeys>();
+        m_hotKeys = std::make_unique<TFakeGlobalHotKeys>();
         test::writeFile(configFile(), "[Messager]\r\nUserName=Me\r\n");
         m_shell.calls.clear();
     }

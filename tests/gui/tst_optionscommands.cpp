@@ -83,8 +83,8 @@ private:
     void wireHotKey();
 
     FakeHost m_host;
-    FakeShell m_shell;
-    FakeGlobalHotKeys m_service;
+    TFakeShell m_shell;
+    TFakeGlobalHotKeys m_service;
     std::unique_ptr<TAppConfigMgr> m_config;
     std::unique_ptr<TSysHotKey> m_hotKey;
     std::unique_ptr<TOptionsCommands> m_commands;
@@ -132,7 +132,7 @@ void TestOptionsCommands::wireHotKey()
     apply();
     connect(m_commands.get(), &TOptionsCommands::settingsChanged, item, apply);
     m_commands->SetHotKey(m_hotKey.get());
-    QCOMPARE(m_service.registered.value(0), FakeGlobalHotKeys::Combination(2, 68));
+    QCOMPARE(m_service.registered.value(0), TFakeGlobalHotKeys::Combination(2, 68));
     m_service.log.clear();
 }
 
@@ -242,7 +242,7 @@ void TestOptionsCommands::configSaveFailureIsReported()
              qPrintable(dialogseam::shown().last()));
     // The settings still apply for this run, and the hotkey is on again.
     QCOMPARE(changed.size(), 1);
-    QCOMPARE(m_service.registered.value(0), FakeGlobalHotKeys::Combination(2, 68));
+    QCOMPARE(m_service.registered.value(0), TFakeGlobalHotKeys::Combination(2, 68));
 }
 
 void TestOptionsCommands::insertConfigOnlyChangesTheTemplates()

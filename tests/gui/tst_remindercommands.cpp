@@ -21,7 +21,7 @@ using namespace notavo;
 
 namespace {
 
-class SetClock : public Clock
+class SetClock : public TClock
 {
 public:
     QDateTime now() const override { return time; }
@@ -61,7 +61,7 @@ private:
     void checkAt(const char *time, int boxes = 0);
 
     SetClock m_clock;
-    FakeSystemShutdown m_shutdown;
+    TFakeSystemShutdown m_shutdown;
     std::unique_ptr<test::OnePageHost> m_host;
     std::unique_ptr<TAppConfigMgr> m_config;
     std::unique_ptr<TReminderCommands> m_reminders;
@@ -73,7 +73,7 @@ void TestReminderCommands::init()
     test::resetHome();
     dialogseam::reset();
     m_events.clear();
-    m_shutdown = FakeSystemShutdown();
+    m_shutdown = TFakeSystemShutdown();
     m_host = std::make_unique<test::OnePageHost>();
     m_config = std::make_unique<TAppConfigMgr>(test::homeDir() + QStringLiteral("Config.ini"));
     m_config->setSaveOnDestroy(false);

@@ -27,7 +27,7 @@ const QString kGame = QStringLiteral("打开就能玩的热门游戏.url");
 
 QString root()
 {
-    return IsolatedEnvironment::instance()->root();
+    return TIsolatedEnvironment::instance()->root();
 }
 
 // A distribution folder as the build makes it, in a temporary folder.
@@ -55,7 +55,7 @@ class TestFormSetup : public QObject
     Q_OBJECT
 
 private:
-    FakeShell m_shell;
+    TFakeShell m_shell;
 
     std::unique_ptr<TFormSetup> makeForm(const QString &source, bool administrator = false,
                                          TFormSetup::FolderPicker picker = {})

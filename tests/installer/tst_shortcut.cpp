@@ -55,7 +55,7 @@ private slots:
 
     void placesFollowTheXdgFolders()
     {
-        const QString root = IsolatedEnvironment::instance()->root();
+        const QString root = TIsolatedEnvironment::instance()->root();
         QCOMPARE(TShortcut::DesktopFolder(), root + QStringLiteral("/user/Desktop"));
         QCOMPARE(TShortcut::ProgramsFolder(), root + QStringLiteral("/data/applications"));
         QCOMPARE(TShortcut::StartupFolder(), root + QStringLiteral("/config/autostart"));

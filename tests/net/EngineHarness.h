@@ -18,7 +18,7 @@ inline const QString OwnAddress = QStringLiteral("198.51.100.10");
 inline const QString OwnName = QStringLiteral("Me");
 inline const QString ServerIp = QStringLiteral("203.0.113.5");
 
-class FixedClock : public Clock
+class FixedClock : public TClock
 {
 public:
     QDateTime now() const override { return QDateTime(QDate(2009, 5, 20), QTime(14, 3, 5)); }

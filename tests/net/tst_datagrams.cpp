@@ -37,7 +37,7 @@ QString utf16Hex(const QString &text)
     return textcodec::toHex(bytes);
 }
 
-class FixedClock : public Clock
+class FixedClock : public TClock
 {
 public:
     explicit FixedClock(QDateTime t)

@@ -226,7 +226,7 @@ void TestMessengerEngine::receive()
 
     TMessengerSettings settings = EngineHarness::defaultSettings();
     settings.ServerAddress = server;
-    settings.ChatSeft = chatSeft;
+    settings.AcceptOwnPresence = chatSeft;
     settings.MessagePrompt = prompt;
     EngineHarness h(settings);
     h.attachmentsPending = busy;

@@ -27,7 +27,7 @@ namespace {
 
 const QString kOwnAddress = QStringLiteral("198.51.100.10");
 
-class FixedClock : public Clock
+class FixedClock : public TClock
 {
 public:
     QDateTime now() const override { return QDateTime(QDate(2009, 5, 20), QTime(14, 3, 5)); }

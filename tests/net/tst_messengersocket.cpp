@@ -68,7 +68,7 @@ void TestMessengerSocket::ownBroadcastAndServer()
     settings.UserName = QStringLiteral("自己");
     settings.ServerAddress = QStringLiteral("127.0.0.1");
     TMessengerEngine engine(std::make_unique<TUdpDatagramSocket>(),
-                            std::make_unique<TSystemNetworkIdentity>(), Clock::system(), settings);
+                            std::make_unique<TSystemNetworkIdentity>(), TClock::system(), settings);
     QStringList lines;
     QStringList popups;
     connect(&engine, &TMessengerEngine::chatLine, this, [&](const QString &l) { lines << l; });

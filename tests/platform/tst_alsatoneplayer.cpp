@@ -17,9 +17,9 @@ using namespace notavo::test;
 namespace {
 
 // "196/200 1/50" → tones (frequency/milliseconds; 1 is a rest).
-QList<Tone> tonesOf(const QString &text)
+QList<TTone> tonesOf(const QString &text)
 {
-    QList<Tone> tones;
+    QList<TTone> tones;
     for (const QString &item : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QStringList parts = item.split(QLatin1Char('/'));
         tones.append({parts[0].toUShort(), parts[1].toUInt()});
@@ -27,10 +27,10 @@ QList<Tone> tonesOf(const QString &text)
     return tones;
 }
 
-qint64 totalMs(const QList<Tone> &tones)
+qint64 totalMs(const QList<TTone> &tones)
 {
     qint64 total = 0;
-    for (const Tone &tone : tones)
+    for (const TTone &tone : tones)
         total += tone.milliseconds;
     return total;
 }
@@ -105,7 +105,7 @@ void TestAlsaTonePlayer::capturedStream_data()
 void TestAlsaTonePlayer::capturedStream()
 {
     QFETCH(QString, tune);
-    const QList<Tone> tones = tonesOf(tune);
+    const QList<TTone> tones = tonesOf(tune);
     useCapture();
     TAlsaTonePlayer player;
     QThread *finishedOn = nullptr;
@@ -121,7 +121,7 @@ void TestAlsaTonePlayer::capturedStream()
 
     const QByteArray raw = readFile(m_capture);
     qint64 expectedSamples = 0;
-    for (const Tone &tone : tones)
+    for (const TTone &tone : tones)
         expectedSamples += TAlsaTonePlayer::samplesOf(tone.milliseconds);
     QCOMPARE(raw.size(), expectedSamples * 2);
     QList<qint16> samples(raw.size() / 2);
@@ -129,7 +129,7 @@ void TestAlsaTonePlayer::capturedStream()
 
     qint64 at = 0;
     for (int t = 0; t < tones.size(); ++t) {
-        const Tone tone = tones[t];
+        const TTone tone = tones[t];
         const qint64 n = TAlsaTonePlayer::samplesOf(tone.milliseconds);
         QCOMPARE(n, (qint64(tone.milliseconds) * TAlsaTonePlayer::SampleRate + 500) / 1000);
         const QString where = QStringLiteral("tone %1 (%2 Hz, %3 ms)")
@@ -171,7 +171,7 @@ void TestAlsaTonePlayer::capturedStream()
 void TestAlsaTonePlayer::timedSilentlyWithoutDevice()
 {
     useNoDevice();
-    const QList<Tone> tones = tonesOf(QString::fromLatin1(kWhistle));
+    const QList<TTone> tones = tonesOf(QString::fromLatin1(kWhistle));
     TAlsaTonePlayer player;
     QSignalSpy finished(&player, &ITonePlayer::finished);
     QElapsedTimer clock;
@@ -187,7 +187,7 @@ void TestAlsaTonePlayer::refusesWhileSoundingAndPlaysAgainAfter()
 {
     useNoDevice();
     TAlsaTonePlayer player;
-    const QList<Tone> tones = tonesOf(QStringLiteral("440/60"));
+    const QList<TTone> tones = tonesOf(QStringLiteral("440/60"));
     int plays = 0;
     // A listener may start the next tune from finished() itself.
     connect(&player, &ITonePlayer::finished, this, [&] {

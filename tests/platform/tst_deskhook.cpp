@@ -107,7 +107,7 @@ QWidget *deskWindow()
 {
     const QList<QWidget *> windows = QApplication::topLevelWidgets();
     for (QWidget *widget : windows) {
-        if (widget->objectName() == QLatin1String("DeskTextWindow"))
+        if (widget->objectName() == QLatin1String("TDeskTextWindow"))
             return widget;
     }
     return nullptr;
@@ -532,7 +532,7 @@ void TestDeskHook::emptyTextAndRemoval()
 
 int main(int argc, char **argv)
 {
-    notavo::test::IsolatedEnvironment env;
+    notavo::test::TIsolatedEnvironment env;
     QApplication app(argc, argv);
     TestDeskHook tc;
     return QTest::qExec(&tc, argc, argv);

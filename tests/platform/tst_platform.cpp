@@ -30,10 +30,10 @@ private:
 
 void TestPlatform::secondCopyActivatesFirst()
 {
-    LocalSingleInstance first(name("one"));
+    TLocalSingleInstance first(name("one"));
     QSignalSpy activated(&first, &ISingleInstance::activateRequested);
     QVERIFY(first.claim());
-    LocalSingleInstance second(name("one"));
+    TLocalSingleInstance second(name("one"));
     QVERIFY(!second.claim());
     QVERIFY(activated.wait(2000));
     QCOMPARE(activated.count(), 1);
@@ -43,9 +43,9 @@ void TestPlatform::staleSocketIsReplaced()
 {
     // A crashed copy leaves its socket file behind; nobody answers on it.
     writeFile(name("stale"), QByteArray());
-    LocalSingleInstance copy(name("stale"));
+    TLocalSingleInstance copy(name("stale"));
     QVERIFY(copy.claim());
-    LocalSingleInstance later(name("stale"));
+    TLocalSingleInstance later(name("stale"));
     QVERIFY(!later.claim());
 }
 
@@ -71,9 +71,9 @@ void TestPlatform::nameFollowsUserAndDisplay()
 {
     const QByteArray saved = qgetenv("DISPLAY");
     qputenv("DISPLAY", ":7.0");
-    const QString a = LocalSingleInstance::defaultServerName();
+    const QString a = TLocalSingleInstance::defaultServerName();
     qputenv("DISPLAY", ":8");
-    const QString b = LocalSingleInstance::defaultServerName();
+    const QString b = TLocalSingleInstance::defaultServerName();
     qputenv("DISPLAY", saved);
     QVERIFY(a != b);
     QVERIFY(a.startsWith(QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"))));
@@ -82,7 +82,7 @@ void TestPlatform::nameFollowsUserAndDisplay()
 
 void TestPlatform::terminationSignalEndsSession()
 {
-    SignalSessionEvents events;
+    TSignalSessionEvents events;
     QSignalSpy ending(&events, &ISessionEvents::sessionEnding);
     std::raise(SIGTERM);
     QVERIFY(ending.wait(2000));
@@ -93,11 +93,11 @@ void TestPlatform::terminationSignalEndsSession()
 
 int main(int argc, char **argv)
 {
-    notavo::test::IsolatedEnvironment env;
+    notavo::test::TIsolatedEnvironment env;
     if (argc == 3 && QByteArray(argv[1]) == "--claim") {
         // One racing copy: exit 0 when it won (after holding the name a little while).
         QCoreApplication app(argc, argv);
-        LocalSingleInstance copy(QString::fromLocal8Bit(argv[2]));
+        TLocalSingleInstance copy(QString::fromLocal8Bit(argv[2]));
         if (!copy.claim())
             return 1;
         QTimer::singleShot(1500, &app, &QCoreApplication::quit);

@@ -123,7 +123,7 @@ void TestSysHotKey::registration()
     QFETCH(QString, steps);
     QFETCH(QString, calls);
     QFETCH(QString, states);
-    FakeGlobalHotKeys service;
+    TFakeGlobalHotKeys service;
     QObject form;
     auto *component = new TSysHotKey(&form, service);
     QString finalStates;
@@ -184,7 +184,7 @@ void TestSysHotKey::ownerIsChecked()
 {
     QFETCH(QString, situation);
     QFETCH(QString, error);
-    FakeGlobalHotKeys service;
+    TFakeGlobalHotKeys service;
     QObject form, otherForm;
     auto *first = new TSysHotKey(&form, service);
     QObject *owner = &form;
@@ -206,7 +206,7 @@ void TestSysHotKey::ownerIsChecked()
 
 void TestSysHotKey::pressReachesItemThenComponent()
 {
-    FakeGlobalHotKeys service;
+    TFakeGlobalHotKeys service;
     QObject form;
     TSysHotKey component(&form, service);
     THotKeyItem *ctrlD = component.HotKeys().Add();
@@ -239,7 +239,7 @@ void TestSysHotKey::pressReachesItemThenComponent()
 
 void TestSysHotKey::assignCopiesItems()
 {
-    FakeGlobalHotKeys serviceA, serviceB;
+    TFakeGlobalHotKeys serviceA, serviceB;
     QObject formA, formB;
     TSysHotKey a(&formA, serviceA);
     TSysHotKey b(&formB, serviceB);
@@ -265,7 +265,7 @@ void TestSysHotKey::assignCopiesItems()
 
 void TestSysHotKey::indexOutOfBounds()
 {
-    FakeGlobalHotKeys service;
+    TFakeGlobalHotKeys service;
     QObject form;
     TSysHotKey component(&form, service);
     component.HotKeys().Add();
@@ -277,7 +277,7 @@ void TestSysHotKey::indexOutOfBounds()
 void TestSysHotKey::outlivesItsService()
 {
     QObject form;
-    auto service = std::make_unique<FakeGlobalHotKeys>();
+    auto service = std::make_unique<TFakeGlobalHotKeys>();
     auto *component = new TSysHotKey(&form, *service);
     THotKeyItem *item = component->HotKeys().Add();
     item->SetVirtualKey(vkD);

@@ -143,11 +143,11 @@ void TestX11HotKeys::everyTableKeyHasAKeysym()
 {
     for (int i = 1; i < VirtualKeyCount; ++i) {
         const int code = CodeOfVirtualKey(static_cast<TVirtualKey>(i));
-        QVERIFY2(X11GlobalHotKeys::keysymOfCode(code) != 0,
+        QVERIFY2(TX11GlobalHotKeys::keysymOfCode(code) != 0,
                  qPrintable(VirtualKeyName(static_cast<TVirtualKey>(i))));
     }
-    QCOMPARE(X11GlobalHotKeys::keysymOfCode(0), 0u);
-    QCOMPARE(X11GlobalHotKeys::keysymOfCode(42), 0u);
+    QCOMPARE(TX11GlobalHotKeys::keysymOfCode(0), 0u);
+    QCOMPARE(TX11GlobalHotKeys::keysymOfCode(42), 0u);
 }
 
 void TestX11HotKeys::pressedWithLocks_data()
@@ -173,7 +173,7 @@ void TestX11HotKeys::pressedWithLocks()
     QFETCH(int, modifiers);
     QFETCH(int, keyCode);
     QFETCH(QString, keys);
-    X11GlobalHotKeys service;
+    TX11GlobalHotKeys service;
     QVERIFY(service.isAvailable());
     QSignalSpy activated(&service, &IGlobalHotKeys::activated);
     QVERIFY(service.registerHotKey(7, modifiers, keyCode));
@@ -220,7 +220,7 @@ void TestX11HotKeys::modifiersOnTheServer()
     QFETCH(int, modifiers);
     QFETCH(int, mask);
     constexpr std::uint32_t XK_F5 = 0xffc2;
-    X11GlobalHotKeys service;
+    TX11GlobalHotKeys service;
     OtherClient other;
     QVERIFY(service.registerHotKey(1, modifiers, KeyF5));
     QVERIFY(!other.grab(std::uint16_t(mask), XK_F5));
@@ -234,7 +234,7 @@ void TestX11HotKeys::heldByAnotherProgram()
 {
     if (!onX11())
         QSKIP("needs an X11 display");
-    X11GlobalHotKeys service;
+    TX11GlobalHotKeys service;
     OtherClient other;
     // Another program holds Ctrl+D (even one lock variant is enough to refuse it).
     QVERIFY(other.grab(XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_2, XK_d));
@@ -256,7 +256,7 @@ void TestX11HotKeys::unregisterReleasesTheKey()
         QSKIP("needs an X11 display");
     OtherClient other;
     {
-        X11GlobalHotKeys service;
+        TX11GlobalHotKeys service;
         QSignalSpy activated(&service, &IGlobalHotKeys::activated);
         QVERIFY(service.registerHotKey(3, Ctrl, KeyD));
         // Registering the id again moves it: the old key is let go.
@@ -278,7 +278,7 @@ void TestX11HotKeys::oneOwnerPerProgram()
 {
     if (!onX11())
         QSKIP("needs an X11 display");
-    X11GlobalHotKeys first, second;
+    TX11GlobalHotKeys first, second;
     QSignalSpy firstHeard(&first, &IGlobalHotKeys::activated);
     QSignalSpy secondHeard(&second, &IGlobalHotKeys::activated);
     QVERIFY(first.registerHotKey(0, Ctrl, KeyD));
@@ -307,7 +307,7 @@ void TestX11HotKeys::followsTheKeyboardLayout()
     if (QStandardPaths::findExecutable(QStringLiteral("setxkbmap")).isEmpty())
         QSKIP("setxkbmap is not installed");
     QFETCH(bool, registeredBefore);
-    X11GlobalHotKeys service;
+    TX11GlobalHotKeys service;
     QSignalSpy activated(&service, &IGlobalHotKeys::activated);
     if (registeredBefore)
         QVERIFY(service.registerHotKey(0, Ctrl, KeyD));
@@ -331,7 +331,7 @@ void TestX11HotKeys::frontWindowStaysActive()
     // not take that away before the press is reported.
     if (!onX11())
         QSKIP("needs an X11 display");
-    X11GlobalHotKeys service;
+    TX11GlobalHotKeys service;
     QVERIFY(service.registerHotKey(0, Ctrl, KeyD));
     QWindow window;
     window.resize(200, 100);
@@ -356,7 +356,7 @@ void TestX11HotKeys::hiddenWindowComesToTheFront()
         QSKIP("needs an X11 display");
     OtherClient other;
     other.showFocusedWindow();
-    X11GlobalHotKeys service;
+    TX11GlobalHotKeys service;
     QVERIFY(service.registerHotKey(0, Ctrl, KeyD));
     QWindow window;
     window.resize(200, 100);
@@ -374,7 +374,7 @@ void TestX11HotKeys::failsWithoutX11()
 {
     if (onX11())
         QSKIP("runs without an X11 display");
-    X11GlobalHotKeys service;
+    TX11GlobalHotKeys service;
     QVERIFY(!service.isAvailable());
     QVERIFY(!service.registerHotKey(0, Ctrl, KeyD));
     service.unregisterHotKey(0);
@@ -382,7 +382,7 @@ void TestX11HotKeys::failsWithoutX11()
 
 int main(int argc, char **argv)
 {
-    notavo::test::IsolatedEnvironment env;
+    notavo::test::TIsolatedEnvironment env;
     QGuiApplication app(argc, argv);
     TestX11HotKeys tc;
     return QTest::qExec(&tc, argc, argv);

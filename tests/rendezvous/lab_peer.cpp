@@ -58,7 +58,7 @@ int main(int argc, char **argv)
     auto identity = std::make_unique<TSystemNetworkIdentity>();
     const QString mac = identity->MacAddress();
     TMessengerEngine engine(std::make_unique<TUdpDatagramSocket>(), std::move(identity),
-                            Clock::system(), settings);
+                            TClock::system(), settings);
     qint64 received = 0;
     bool quiet = false; // while flooding, lines are counted, not printed
     QObject::connect(&engine, &TMessengerEngine::chatLine, &app, [&](const QString &line) {

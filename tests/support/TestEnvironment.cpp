@@ -7,10 +7,10 @@
 namespace notavo::test {
 
 namespace {
-IsolatedEnvironment *g_instance = nullptr;
+TIsolatedEnvironment *g_instance = nullptr;
 }
 
-IsolatedEnvironment::IsolatedEnvironment()
+TIsolatedEnvironment::TIsolatedEnvironment()
 {
     if (!m_dir.isValid())
         qFatal("cannot create a temporary folder for the test environment");
@@ -32,17 +32,17 @@ IsolatedEnvironment::IsolatedEnvironment()
     g_instance = this;
 }
 
-IsolatedEnvironment::~IsolatedEnvironment()
+TIsolatedEnvironment::~TIsolatedEnvironment()
 {
     g_instance = nullptr;
 }
 
-QString IsolatedEnvironment::root() const
+QString TIsolatedEnvironment::root() const
 {
     return m_dir.path();
 }
 
-IsolatedEnvironment *IsolatedEnvironment::instance()
+TIsolatedEnvironment *TIsolatedEnvironment::instance()
 {
     return g_instance;
 }

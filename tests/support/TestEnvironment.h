@@ -9,17 +9,17 @@ namespace notavo::test {
 // Gives the whole test process a private program folder (NOTAVO_HOME) and private XDG
 // folders, so no test reads or writes the user's real files. Create it before the
 // application object, so that the platform plugin already sees XDG_RUNTIME_DIR.
-class IsolatedEnvironment
+class TIsolatedEnvironment
 {
 public:
-    IsolatedEnvironment();
-    ~IsolatedEnvironment();
-    IsolatedEnvironment(const IsolatedEnvironment &) = delete;
-    IsolatedEnvironment &operator=(const IsolatedEnvironment &) = delete;
+    TIsolatedEnvironment();
+    ~TIsolatedEnvironment();
+    TIsolatedEnvironment(const TIsolatedEnvironment &) = delete;
+    TIsolatedEnvironment &operator=(const TIsolatedEnvironment &) = delete;
 
     // The root of the private folders; NOTAVO_HOME is root()/home/.
     QString root() const;
-    static IsolatedEnvironment *instance();
+    static TIsolatedEnvironment *instance();
 
 private:
     QTemporaryDir m_dir;
@@ -46,7 +46,7 @@ void resetHome();
 #define NOTAVO_TEST_MAIN_WITH(TestObject, AppClass)                                                \
     int main(int argc, char **argv)                                                                \
     {                                                                                              \
-        notavo::test::IsolatedEnvironment isolatedEnvironment;                                     \
+        notavo::test::TIsolatedEnvironment isolatedEnvironment;                                    \
         AppClass app(argc, argv);                                                                  \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \

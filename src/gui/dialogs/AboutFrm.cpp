@@ -89,7 +89,7 @@ QPixmap webIcon()
 }
 
 // The line that closes the text part off from the button: a sunken line along the bottom.
-class BottomLine : public QWidget
+class TBottomLine : public QWidget
 {
 public:
     using QWidget::QWidget;
@@ -164,7 +164,7 @@ TAboutForm::TAboutForm(IShell &shell, QWidget *owner)
     pictureLabel(this, "Image4", webIcon(), QRect(72, 122, kIconSize, kIconSize));
     m_email = linkLabel(this, "EmailHyperLabel", QString(), 94, 105);
     m_website = linkLabel(this, "WebsiteHyperLabel", QString(), 94, 123);
-    auto *bevel = new BottomLine(this);
+    auto *bevel = new TBottomLine(this);
     bevel->setObjectName(QStringLiteral("Bevel1"));
     bevel->setGeometry(9, 143, 245, 9);
     m_okButton = new QPushButton(QStringLiteral("确定"), this);

@@ -37,13 +37,13 @@ constexpr int kButtonHeight = 21;
 // The most digits the margin field takes, so that its text always fits an int.
 constexpr int kMarginDigits = 9;
 
-struct ModifierItem
+struct TModifierItem
 {
     const char *caption;
     THotKeyModifier bit;
 };
 // The order of the check list: two columns, Ctrl and Alt in the first.
-constexpr ModifierItem kModifierItems[] = {
+constexpr TModifierItem kModifierItems[] = {
         {"Ctrl", moControl},
         {"Alt", moAlt},
         {"Shift", moShift},
@@ -52,7 +52,7 @@ constexpr ModifierItem kModifierItems[] = {
 
 // Tabs with less room beside their captions, so that the five pages' tabs fit the dialog's
 // width side by side, as they do with the bitmap font the dialog was laid out for.
-class CompactTabStyle : public QProxyStyle
+class TCompactTabStyle : public QProxyStyle
 {
 public:
     int pixelMetric(PixelMetric metric, const QStyleOption *option,
@@ -171,7 +171,7 @@ TConfigForm::TConfigForm(QWidget *owner)
     setFixedSize(kClientWidth, kClientHeight);
 
     m_pages->setObjectName(QStringLiteral("PageControl"));
-    auto *tabStyle = new CompactTabStyle;
+    auto *tabStyle = new TCompactTabStyle;
     tabStyle->setParent(m_pages);
     m_pages->tabBar()->setStyle(tabStyle);
     m_pages->setGeometry(kMargin, kMargin, kClientWidth - 2 * kMargin,
@@ -245,7 +245,7 @@ void TConfigForm::buildHotKeyPage()
     m_hotKeyMods->setGridSize(QSize(58, 19));
     m_hotKeyMods->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_hotKeyMods->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    for (const ModifierItem &m : kModifierItems) {
+    for (const TModifierItem &m : kModifierItems) {
         auto *item = new QListWidgetItem(QLatin1String(m.caption), m_hotKeyMods);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);

@@ -31,7 +31,7 @@ namespace notavo {
 
 namespace {
 
-struct ButtonInfo
+struct TButtonInfo
 {
     MsgButton button;
     const char *name;
@@ -40,7 +40,7 @@ struct ButtonInfo
 };
 
 // The one table of texts; QT_TRANSLATE_NOOP marks them for the translation tools.
-constexpr std::array<ButtonInfo, 12> kButtons{{
+constexpr std::array<TButtonInfo, 12> kButtons{{
         {MsgButton::Yes, "Yes", QT_TRANSLATE_NOOP("MsgBox", "是(&Y)"), ModalResult::Yes},
         {MsgButton::No, "No", QT_TRANSLATE_NOOP("MsgBox", "否(&N)"), ModalResult::No},
         {MsgButton::Ok, "OK", QT_TRANSLATE_NOOP("MsgBox", "确定"), ModalResult::Ok},
@@ -89,7 +89,7 @@ constexpr qsizetype kBreakAnywhereLength = 10000;
 
 // How the text of a box is laid out: its size, and for a text with words too long for a
 // line (paths, a long expression quoted in an error message) the lines it is broken into.
-struct MessageLayout
+struct TMessageLayout
 {
     QSize size;
     std::shared_ptr<QTextLayout> brokenLines;
@@ -123,7 +123,7 @@ std::shared_ptr<QTextLayout> breakIntoLines(const QString &text, const QFont &fo
 
 // Text wraps between words at wrapWidth; only when a word is wider than that is it broken
 // as well, so ordinary text wraps exactly as it always has.
-MessageLayout layOutMessage(const QString &text, const QFont &font, int wrapWidth)
+TMessageLayout layOutMessage(const QString &text, const QFont &font, int wrapWidth)
 {
     const QFontMetrics metrics(font);
     const QRect wrapped =
@@ -139,10 +139,10 @@ MessageLayout layOutMessage(const QString &text, const QFont &font, int wrapWidt
 
 // The text of the box, drawn the way it was measured, so it wraps where the measurement
 // said it would.
-class MessageText : public QWidget
+class TMessageText : public QWidget
 {
 public:
-    MessageText(const QString &text, std::shared_ptr<QTextLayout> brokenLines, QWidget *parent)
+    TMessageText(const QString &text, std::shared_ptr<QTextLayout> brokenLines, QWidget *parent)
         : QWidget(parent)
         , m_text(text)
         , m_brokenLines(std::move(brokenLines))
@@ -234,7 +234,7 @@ TMessageForm::TMessageForm(QWidget *owner, const QString &text, MsgKind kind, Ms
     }();
     int buttonWidth = mulDiv(50, unitWidth, 4);
     int buttonCount = 0;
-    for (const ButtonInfo &info : kButtons) {
+    for (const TButtonInfo &info : kButtons) {
         if (!buttons.testFlag(info.button))
             continue;
         ++buttonCount;
@@ -246,7 +246,7 @@ TMessageForm::TMessageForm(QWidget *owner, const QString &text, MsgKind kind, Ms
 
     const QScreen *screen = QGuiApplication::primaryScreen();
     const int wrapWidth = (screen ? screen->geometry().width() : 1024) / 2;
-    MessageLayout textLayout = layOutMessage(text, font(), wrapWidth);
+    TMessageLayout textLayout = layOutMessage(text, font(), wrapWidth);
     // A text taller than the screen scrolls inside the box; its scroll bar comes out of the
     // wrapping width, so the box is no wider than for any other long text.
     const int screenHeight = screen ? screen->availableGeometry().height() : 768;
@@ -284,7 +284,7 @@ TMessageForm::TMessageForm(QWidget *owner, const QString &text, MsgKind kind, Ms
                 style()->standardIcon(iconFor(kind), nullptr, this).pixmap(kIconSize, kIconSize));
         place(m_icon, horzMargin, vertMargin, kIconSize, kIconSize);
     }
-    m_text = new MessageText(text, textLayout.brokenLines, this);
+    m_text = new TMessageText(text, textLayout.brokenLines, this);
     if (scrolls) {
         auto *area = new QScrollArea(this);
         area->setObjectName(QStringLiteral("MessageScroller"));
@@ -307,7 +307,7 @@ TMessageForm::TMessageForm(QWidget *owner, const QString &text, MsgKind kind, Ms
                                                                  : MsgButton::Ok;
     int x = (clientWidth - rowWidth) / 2;
     const int top = blockHeight + vertMargin + textButtonSpacing;
-    for (const ButtonInfo &info : kButtons) {
+    for (const TButtonInfo &info : kButtons) {
         if (!buttons.testFlag(info.button))
             continue;
         auto *button = new QPushButton(msgButtonCaption(info.button), this);

@@ -12,13 +12,14 @@ namespace {
 constexpr quint16 kRest = 1;
 
 // Appends each frequency for the same duration.
-void appendRun(QList<Tone> &tones, std::initializer_list<quint16> frequencies, quint32 milliseconds)
+void appendRun(QList<TTone> &tones, std::initializer_list<quint16> frequencies,
+               quint32 milliseconds)
 {
     for (const quint16 frequency : frequencies)
         tones.append({frequency, milliseconds});
 }
 
-void appendRepeated(QList<Tone> &tones, int times, const QList<Tone> &bar)
+void appendRepeated(QList<TTone> &tones, int times, const QList<TTone> &bar)
 {
     for (int i = 0; i < times; ++i)
         tones.append(bar);
@@ -61,12 +62,12 @@ void TBTBeeper::Play(int ordinal)
     m_busy = false;
 }
 
-void TBTBeeper::Tone(quint16 frequency, quint32 milliseconds)
+void TBTBeeper::TTone(quint16 frequency, quint32 milliseconds)
 {
-    sound({notavo::Tone{frequency, milliseconds}});
+    sound({notavo::TTone{frequency, milliseconds}});
 }
 
-void TBTBeeper::sound(const QList<notavo::Tone> &tones)
+void TBTBeeper::sound(const QList<notavo::TTone> &tones)
 {
     QEventLoop wait;
     bool over = false;
@@ -83,9 +84,9 @@ void TBTBeeper::sound(const QList<notavo::Tone> &tones)
         wait.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
-QList<Tone> TBTBeeper::Tune(TPresetSound tune)
+QList<TTone> TBTBeeper::Tune(TPresetSound tune)
 {
-    QList<notavo::Tone> tones;
+    QList<notavo::TTone> tones;
     switch (tune) {
     case TPresetSound::psOK:
         appendRun(tones, {932, 988, 1046}, 100);

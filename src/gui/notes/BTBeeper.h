@@ -45,14 +45,14 @@ public:
     // An ordinal outside 0 to 12 plays nothing.
     void Play(int ordinal);
     // One tone, or a rest for frequency 1; returns when it is over.
-    void Tone(quint16 frequency, quint32 milliseconds);
+    void TTone(quint16 frequency, quint32 milliseconds);
 
     // The tones of a tune in order (frequency 1: rest).
-    static QList<notavo::Tone> Tune(TPresetSound tune);
+    static QList<notavo::TTone> Tune(TPresetSound tune);
 
 private:
     // Sounds the tones and waits for the player; returns at once when the player refuses.
-    void sound(const QList<notavo::Tone> &tones);
+    void sound(const QList<notavo::TTone> &tones);
 
     ITonePlayer &m_player;
     TPresetSound m_defaultSound = TPresetSound::psOK;

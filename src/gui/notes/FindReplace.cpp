@@ -41,10 +41,10 @@ bool holdsLineBreak(const QString &text)
 // the document's own text, where a break is the one character U+2029 and offsets are
 // cursor positions, gives the same matches: on a large page that saves building the CR LF
 // copy and mapping positions line by line.
-class SearchedText
+class TSearchedText
 {
 public:
-    SearchedText(QTextDocument *doc, const TSearchState &state)
+    TSearchedText(QTextDocument *doc, const TSearchState &state)
         : m_doc(doc)
         , m_raw(!holdsLineBreak(state.searchText) && !holdsLineBreak(state.replaceText))
         , m_text(m_raw ? doc->toRawText() : crlfText(doc))
@@ -77,7 +77,7 @@ private:
 
 // Selects a match, the caret at its end, and scrolls it into view. The focus stays where it
 // is (in a dialog, typically): the editor shows its selection without the focus.
-void selectMatch(TPadMemo *editor, const SearchedText &text, int start, int length)
+void selectMatch(TPadMemo *editor, const TSearchedText &text, int start, int length)
 {
     editor->setTextCursor(text.cursor(start, start + length));
     editor->ensureCursorVisible();
@@ -116,7 +116,7 @@ std::span<const TCommandSpec> TFindReplace::Commands()
     return kCommands;
 }
 
-TFindForm *TFindReplace::findDialog()
+TFindForm *TFindReplace::ensureFindDialog()
 {
     if (!m_findDialog) {
         m_findDialog = new TFindForm(m_host.OwnerWindow());
@@ -129,7 +129,7 @@ TFindForm *TFindReplace::findDialog()
     return m_findDialog;
 }
 
-TReplaceForm *TFindReplace::replaceDialog()
+TReplaceForm *TFindReplace::ensureReplaceDialog()
 {
     if (!m_replaceDialog) {
         m_replaceDialog = new TReplaceForm(m_host.OwnerWindow());
@@ -200,7 +200,7 @@ void TFindReplace::takeReplaceDialogState()
 void TFindReplace::find()
 {
     if (m_host.ActiveEditor())
-        findDialog()->Execute();
+        ensureFindDialog()->Execute();
 }
 
 void TFindReplace::findNext()
@@ -209,7 +209,7 @@ void TFindReplace::findNext()
     if (!editor)
         return;
     if (m_state.searchText.isEmpty())
-        findDialog()->Execute();
+        ensureFindDialog()->Execute();
     else
         findNextIn(editor);
 }
@@ -217,14 +217,14 @@ void TFindReplace::findNext()
 void TFindReplace::replace()
 {
     if (m_host.ActiveEditor())
-        replaceDialog()->Execute();
+        ensureReplaceDialog()->Execute();
 }
 
 void TFindReplace::findNextIn(TPadMemo *editor)
 {
     if (!editor)
         return;
-    const SearchedText text(editor->document(), m_state);
+    const TSearchedText text(editor->document(), m_state);
     const auto [start, length] = text.selection(editor->textCursor());
     const int match = notavo::findNext(text.text(), start, length, m_state);
     if (match < 0)
@@ -238,7 +238,7 @@ void TFindReplace::replaceOne()
     TPadMemo *editor = m_host.ActiveEditor();
     if (!editor)
         return;
-    const SearchedText text(editor->document(), m_state);
+    const TSearchedText text(editor->document(), m_state);
     const auto [start, length] = text.selection(editor->textCursor());
     const TReplaceOnePlan plan = planReplaceOne(text.text(), start, length, m_state);
     if (plan.replaceSelection)
@@ -259,7 +259,7 @@ void TFindReplace::replaceAll()
     TReplaceAllResult result;
     QTextCursor cursor;
     {
-        const SearchedText text(doc, m_state);
+        const TSearchedText text(doc, m_state);
         result = notavo::replaceAll(text.text(), m_state.searchText, m_state.replaceText,
                                     m_state.matchCase);
         if (!result.changed) {

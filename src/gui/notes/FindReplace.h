@@ -60,8 +60,8 @@ public Q_SLOTS:
     void replace();
 
 private:
-    TFindForm *findDialog();
-    TReplaceForm *replaceDialog();
+    TFindForm *ensureFindDialog();
+    TReplaceForm *ensureReplaceDialog();
     void takeFindDialogState();
     void takeReplaceDialogState();
     void findNextIn(TPadMemo *editor);

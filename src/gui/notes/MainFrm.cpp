@@ -61,8 +61,8 @@ constexpr int kDefaultHeight = 430;
 
 } // namespace
 
-TMainForm::TMainForm(TDataManager &store, TAppConfigMgr &config, const PlatformServices &platform,
-                     const Clock &clock, TMessengerWiring messenger, QWidget *parent)
+TMainForm::TMainForm(TDataManager &store, TAppConfigMgr &config, const TPlatformServices &platform,
+                     const TClock &clock, TMessengerWiring messenger, QWidget *parent)
     : QMainWindow(parent)
     , m_store(store)
     , m_config(config)
@@ -137,7 +137,7 @@ void TMainForm::createPanels()
     setCentralWidget(m_panel1);
 }
 
-void TMainForm::createFeatures(const PlatformServices &platform, const Clock &clock,
+void TMainForm::createFeatures(const TPlatformServices &platform, const TClock &clock,
                                TMessengerWiring messenger)
 {
     m_notebook = new TNotebook(m_store, m_config, *m_tabSet, *m_layerList, *this, this);

@@ -36,7 +36,7 @@ class TProgramLaunchers;
 class TReminderCommands;
 class TSysHotKey;
 class TTrayIcon;
-struct PlatformServices;
+struct TPlatformServices;
 
 // The notes window: a tab strip over a stack of page editors, the menus and the tray icon.
 // It builds its panels and connects each command to the object that carries it out: the
@@ -48,8 +48,8 @@ class TMainForm : public QMainWindow
     Q_OBJECT
 
 public:
-    TMainForm(TDataManager &store, TAppConfigMgr &config, const PlatformServices &platform,
-              const Clock &clock = Clock::system(), TMessengerWiring messenger = {},
+    TMainForm(TDataManager &store, TAppConfigMgr &config, const TPlatformServices &platform,
+              const TClock &clock = TClock::system(), TMessengerWiring messenger = {},
               QWidget *parent = nullptr);
     ~TMainForm() override;
 
@@ -113,7 +113,7 @@ protected:
 
 private:
     void createPanels();
-    void createFeatures(const PlatformServices &platform, const Clock &clock,
+    void createFeatures(const TPlatformServices &platform, const TClock &clock,
                         TMessengerWiring messenger);
     void createActions();
     void wireCommands();

@@ -28,22 +28,22 @@ const std::array<TCommandSpec, 3> kCommands = {{
 }};
 
 // Switches the hotkey off for as long as it lives.
-class HotKeyPause
+class THotKeyPause
 {
 public:
-    explicit HotKeyPause(TSysHotKey *hotKey)
+    explicit THotKeyPause(TSysHotKey *hotKey)
         : m_hotKey(hotKey)
     {
         if (m_hotKey)
             m_hotKey->DisableAll();
     }
-    ~HotKeyPause()
+    ~THotKeyPause()
     {
         if (m_hotKey)
             m_hotKey->EnableAll();
     }
-    HotKeyPause(const HotKeyPause &) = delete;
-    HotKeyPause &operator=(const HotKeyPause &) = delete;
+    THotKeyPause(const THotKeyPause &) = delete;
+    THotKeyPause &operator=(const THotKeyPause &) = delete;
 
 private:
     QPointer<TSysHotKey> m_hotKey;
@@ -66,7 +66,7 @@ TOptionsCommands::TOptionsCommands(INotesHost &host, TAppConfigMgr &config, IShe
 
 void TOptionsCommands::config()
 {
-    const HotKeyPause pause(m_hotKey);
+    const THotKeyPause pause(m_hotKey);
     QWidget *owner = m_host.OwnerWindow();
     if (!ShowConfigDialog(owner, m_config, TConfigForm::GeneralPage))
         return;

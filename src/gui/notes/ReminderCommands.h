@@ -13,7 +13,7 @@ class QMenu;
 
 namespace notavo {
 
-class Clock;
+class TClock;
 class INotesHost;
 class ISystemShutdown;
 class TAlarmHighlighter;
@@ -36,7 +36,7 @@ public:
     {
         std::function<void()> playTune; // the reminder tune, returning when it has ended
         ISystemShutdown &shutdown;
-        const Clock &clock;
+        const TClock &clock;
     };
     TReminderCommands(INotesHost &host, TAppConfigMgr &config, const Services &services,
                       QObject *parent = nullptr);

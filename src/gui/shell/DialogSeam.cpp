@@ -5,19 +5,19 @@
 namespace notavo::dialogseam {
 
 namespace {
-struct State
+struct TState
 {
     bool active = false;
-    QList<Answer> queue;
+    QList<TAnswer> queue;
     bool picksActive = false;
     QList<QVariant> picks;
     QStringList picked;
     QStringList shown;
     QStringList unexpected;
 };
-State &state()
+TState &state()
 {
-    static State s;
+    static TState s;
     return s;
 }
 } // namespace
@@ -25,7 +25,7 @@ State &state()
 void setNextAnswer(int result, const QString &text)
 {
     state().active = true;
-    state().queue.append(Answer{result, text});
+    state().queue.append(TAnswer{result, text});
 }
 
 bool active()
@@ -33,15 +33,15 @@ bool active()
     return state().active;
 }
 
-std::optional<Answer> take(const QString &shownText)
+std::optional<TAnswer> take(const QString &shownText)
 {
-    State &s = state();
+    TState &s = state();
     if (!s.active)
         return std::nullopt;
     s.shown.append(shownText);
     if (s.queue.isEmpty()) {
         s.unexpected.append(shownText);
-        return Answer{2, QString()}; // Cancel
+        return TAnswer{2, QString()}; // Cancel
     }
     return s.queue.takeFirst();
 }
@@ -69,7 +69,7 @@ void setNextPick(const QVariant &value)
 
 std::optional<QVariant> takePick(const QString &title)
 {
-    State &s = state();
+    TState &s = state();
     if (!s.picksActive)
         return std::nullopt;
     s.picked.append(title);
@@ -87,7 +87,7 @@ QStringList picked()
 
 void reset()
 {
-    state() = State{};
+    state() = TState{};
 }
 
 } // namespace notavo::dialogseam

@@ -14,7 +14,7 @@ namespace notavo {
 // cancelled at once, so a test never waits for a click that nobody gives.
 namespace dialogseam {
 
-struct Answer
+struct TAnswer
 {
     int result = 0; // the modal result (ModalResult values; 1 accepts an input dialog)
     QString text;   // the text an input dialog returns
@@ -26,7 +26,7 @@ void setNextAnswer(int result, const QString &text = QString());
 bool active();
 // Called by each dialog before it shows: the answer to use instead of showing, with the
 // dialog's text recorded. Without the seam, nullopt: the dialog shows as usual.
-std::optional<Answer> take(const QString &shownText);
+std::optional<TAnswer> take(const QString &shownText);
 // The texts of the dialogs answered (or refused) since the last reset, in order.
 QStringList shown();
 // Dialogs that came with no answer queued.

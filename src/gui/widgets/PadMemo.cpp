@@ -17,7 +17,7 @@ constexpr int kTextMargin = 4;
 
 TExprParser *g_exprParser = nullptr;
 
-QuickCalcEvaluation evaluateWith(TExprParser &parser, const QString &expression)
+TQuickCalcEvaluation evaluateWith(TExprParser &parser, const QString &expression)
 {
     try {
         parser.Execute(expression);
@@ -106,7 +106,7 @@ QString TPadMemo::LineTextBeforeCaret() const
 
 void TPadMemo::EvaluateCurrentLine()
 {
-    const QuickCalcOutcome outcome =
+    const TQuickCalcOutcome outcome =
             quickCalculate(LineTextBeforeCaret(), [](const QString &expression) {
                 if (TExprParser *parser = GlobalExprParser())
                     return evaluateWith(*parser, expression);
@@ -116,12 +116,12 @@ void TPadMemo::EvaluateCurrentLine()
                 return evaluateWith(parser, expression);
             });
     switch (outcome.kind) {
-    case QuickCalcOutcome::Kind::Nothing:
+    case TQuickCalcOutcome::Kind::Nothing:
         break;
-    case QuickCalcOutcome::Kind::Error:
+    case TQuickCalcOutcome::Kind::Error:
         MsgBox(window(), outcome.text, MsgKind::Information, MsgButton::Ok);
         break;
-    case QuickCalcOutcome::Kind::Insert:
+    case TQuickCalcOutcome::Kind::Insert:
         InsertText(outcome.text, true);
         break;
     }

@@ -36,7 +36,7 @@ const QString kEllipsis = QStringLiteral("...");
 // The page menu lists every page in one column that scrolls when it is taller than the
 // screen; a menu that spreads into columns instead runs off the screen's edge with a few
 // hundred pages.
-class ScrollingMenuStyle : public QProxyStyle
+class TScrollingMenuStyle : public QProxyStyle
 {
 public:
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
@@ -223,7 +223,7 @@ TPickButton::TPickButton(TCustomPadTabSet *tabSet)
     Q_ASSERT_X(tabSet, "PadTabSet", "a pick button belongs to a tab strip");
     setObjectName(QStringLiteral("PickButton"));
     m_pageMenu->setObjectName(QStringLiteral("PageMenu"));
-    auto *menuStyle = new ScrollingMenuStyle;
+    auto *menuStyle = new TScrollingMenuStyle;
     menuStyle->setParent(this);
     m_pageMenu->setStyle(menuStyle);
     resize(22, 18);

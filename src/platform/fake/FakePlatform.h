@@ -21,7 +21,7 @@ namespace notavo {
 
 // Backends for tests: they do nothing real and record what was asked of them.
 
-class FakeSingleInstance final : public ISingleInstance
+class TFakeSingleInstance final : public ISingleInstance
 {
     Q_OBJECT
 
@@ -38,7 +38,7 @@ public:
     int claims = 0;
 };
 
-class FakeShell final : public IShell
+class TFakeShell final : public IShell
 {
 public:
     struct Call
@@ -67,7 +67,7 @@ public:
     QString calc = QStringLiteral("/usr/bin/fake-calc");
 };
 
-class FakeSessionEvents final : public ISessionEvents
+class TFakeSessionEvents final : public ISessionEvents
 {
     Q_OBJECT
 
@@ -79,7 +79,7 @@ public:
 // Global hotkeys: keeps what is registered and writes every call into a log
 // ("register 0 2 68" with its answer as " ok" or " taken", "unregister 0"). A combination
 // in taken is held by another program; press() acts like the user pressing a combination.
-class FakeGlobalHotKeys final : public IGlobalHotKeys
+class TFakeGlobalHotKeys final : public IGlobalHotKeys
 {
     Q_OBJECT
 
@@ -122,13 +122,13 @@ public:
 
 // Tones: keeps every tune asked for and reports it finished at the next turn of the event
 // loop, without waiting for its time.
-class FakeTonePlayer final : public ITonePlayer
+class TFakeTonePlayer final : public ITonePlayer
 {
     Q_OBJECT
 
 public:
     using ITonePlayer::ITonePlayer;
-    bool play(const QList<Tone> &tones) override
+    bool play(const QList<TTone> &tones) override
     {
         if (sounding)
             return false;
@@ -141,11 +141,11 @@ public:
         return true;
     }
 
-    QList<QList<Tone>> tunes;
+    QList<QList<TTone>> tunes;
     bool sounding = false;
 };
 
-class FakeSystemShutdown final : public ISystemShutdown
+class TFakeSystemShutdown final : public ISystemShutdown
 {
 public:
     struct Request
@@ -165,7 +165,7 @@ public:
 
 // The desktop library: writes every call into a log ("SetDeskHook 1 -> ok", "SetEssay 0 text",
 // "SetEssayCount 3", ...) and keeps the lines as the library would draw them.
-class FakeDeskHook final : public IDeskHook
+class TFakeDeskHook final : public IDeskHook
 {
 public:
     quintptr GetDesktopListView() override { return listView; }
@@ -229,16 +229,16 @@ public:
 };
 
 // Every fake service at once, for a window under test.
-struct FakePlatformServices
+struct TFakePlatformServices
 {
-    FakeShell shell;
-    FakeGlobalHotKeys hotKeys;
-    FakeTonePlayer tones;
-    FakeSystemShutdown shutdown;
-    FakeDeskHook deskHook;
-    PlatformServices services()
+    TFakeShell shell;
+    TFakeGlobalHotKeys hotKeys;
+    TFakeTonePlayer tones;
+    TFakeSystemShutdown shutdown;
+    TFakeDeskHook deskHook;
+    TPlatformServices services()
     {
-        return PlatformServices{shell, hotKeys, tones, shutdown, deskHook};
+        return TPlatformServices{shell, hotKeys, tones, shutdown, deskHook};
     }
 };
 

@@ -91,7 +91,7 @@ bool TAlsaTonePlayer::isAudible(quint16 frequency)
     return frequency > 1 && frequency <= SampleRate / 2;
 }
 
-bool TAlsaTonePlayer::play(const QList<Tone> &tones)
+bool TAlsaTonePlayer::play(const QList<TTone> &tones)
 {
     if (m_sounding)
         return false;
@@ -99,7 +99,7 @@ bool TAlsaTonePlayer::play(const QList<Tone> &tones)
     m_clockDone = false;
     m_workerDone = false;
     m_totalMs = 0;
-    for (const Tone &tone : tones)
+    for (const TTone &tone : tones)
         m_totalMs += tone.milliseconds;
     m_elapsed.start();
     m_worker = std::jthread([this, tones](std::stop_token stop) {
@@ -111,14 +111,14 @@ bool TAlsaTonePlayer::play(const QList<Tone> &tones)
 }
 
 // Runs on the worker thread.
-void TAlsaTonePlayer::sound(std::stop_token stop, const QList<Tone> &tones)
+void TAlsaTonePlayer::sound(std::stop_token stop, const QList<TTone> &tones)
 {
     snd_pcm_t *pcm = openDevice();
     if (!pcm)
         return;
     std::vector<qint16> chunk(kChunkFrames);
     bool ok = true;
-    for (const Tone &tone : tones) {
+    for (const TTone &tone : tones) {
         const bool audible = isAudible(tone.frequency);
         // The wave's position within its period, in periods; kept fractional so that a
         // period of rate/f samples comes out right on average for any frequency.

@@ -31,7 +31,7 @@ public:
     explicit TAlsaTonePlayer(QObject *parent = nullptr);
     ~TAlsaTonePlayer() override;
 
-    bool play(const QList<Tone> &tones) override;
+    bool play(const QList<TTone> &tones) override;
 
     // The number of samples a tone of so many milliseconds takes: round(ms × rate / 1000).
     static qint64 samplesOf(quint32 milliseconds);
@@ -45,7 +45,7 @@ protected:
 private:
     // Posted by the worker when it has let go of the device.
     static QEvent::Type workerDoneEvent();
-    void sound(std::stop_token stop, const QList<Tone> &tones);
+    void sound(std::stop_token stop, const QList<TTone> &tones);
     void armClock();
     void finishIfDone();
 

@@ -54,7 +54,7 @@ QString defaultTextApplication()
 
 } // namespace
 
-bool DesktopShell::openDocument(const QString &target)
+bool TDesktopShell::openDocument(const QString &target)
 {
     const QString t = target.trimmed();
     if (t.isEmpty())
@@ -64,8 +64,8 @@ bool DesktopShell::openDocument(const QString &target)
     return url.isValid() && QDesktopServices::openUrl(url);
 }
 
-bool DesktopShell::startProgram(const QString &program, const QStringList &arguments,
-                                const QString &workingDir)
+bool TDesktopShell::startProgram(const QString &program, const QStringList &arguments,
+                                 const QString &workingDir)
 {
     if (program.isEmpty())
         return false;
@@ -75,7 +75,7 @@ bool DesktopShell::startProgram(const QString &program, const QStringList &argum
     return QProcess::startDetached(program, arguments, workingDir);
 }
 
-QString DesktopShell::textEditor()
+QString TDesktopShell::textEditor()
 {
     const QString editor = defaultTextApplication();
     if (!editor.isEmpty())
@@ -83,7 +83,7 @@ QString DesktopShell::textEditor()
     return firstOnPath({"gnome-text-editor", "gedit", "kate", "mousepad", "featherpad", "xed"});
 }
 
-QString DesktopShell::calculator()
+QString TDesktopShell::calculator()
 {
     return firstOnPath({"gnome-calculator", "kcalc", "qalculate-gtk", "galculator", "xcalc"});
 }

@@ -5,7 +5,7 @@
 namespace notavo {
 
 // Documents through the desktop's URL handlers, programs through a detached process.
-class DesktopShell final : public IShell
+class TDesktopShell final : public IShell
 {
 public:
     bool openDocument(const QString &target) override;

@@ -15,18 +15,18 @@ namespace {
 const QByteArray kActivateRequest = QByteArrayLiteral("activate\n");
 }
 
-LocalSingleInstance::LocalSingleInstance(QObject *parent)
-    : LocalSingleInstance(defaultServerName(), parent)
+TLocalSingleInstance::TLocalSingleInstance(QObject *parent)
+    : TLocalSingleInstance(defaultServerName(), parent)
 {}
 
-LocalSingleInstance::LocalSingleInstance(const QString &serverName, QObject *parent)
+TLocalSingleInstance::TLocalSingleInstance(const QString &serverName, QObject *parent)
     : ISingleInstance(parent)
     , m_name(serverName)
 {}
 
-LocalSingleInstance::~LocalSingleInstance() = default;
+TLocalSingleInstance::~TLocalSingleInstance() = default;
 
-QString LocalSingleInstance::defaultServerName()
+QString TLocalSingleInstance::defaultServerName()
 {
     QString display = qEnvironmentVariable("DISPLAY");
     if (display.isEmpty())
@@ -39,7 +39,7 @@ QString LocalSingleInstance::defaultServerName()
     return runtime.isEmpty() ? name : runtime + QLatin1Char('/') + name;
 }
 
-bool LocalSingleInstance::askRunningCopy()
+bool TLocalSingleInstance::askRunningCopy()
 {
     QLocalSocket socket;
     socket.connectToServer(m_name);
@@ -53,7 +53,7 @@ bool LocalSingleInstance::askRunningCopy()
     return true;
 }
 
-bool LocalSingleInstance::claim()
+bool TLocalSingleInstance::claim()
 {
     if (m_server)
         return true;
@@ -65,7 +65,7 @@ bool LocalSingleInstance::claim()
         if (server->listen(m_name)) {
             m_server = server;
             connect(server, &QLocalServer::newConnection, this,
-                    &LocalSingleInstance::onNewConnection);
+                    &TLocalSingleInstance::onNewConnection);
             return true;
         }
         if (server->serverError() != QAbstractSocket::AddressInUseError)
@@ -87,7 +87,7 @@ bool LocalSingleInstance::claim()
     return true;
 }
 
-void LocalSingleInstance::onNewConnection()
+void TLocalSingleInstance::onNewConnection()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
         auto handle = [this, socket] {

@@ -12,14 +12,14 @@ namespace notavo {
 // copy connects, sends an activation request and ends. Binding the socket is atomic, so of
 // two simultaneous starts exactly one listens; a socket file left by a crashed copy is
 // detected (nobody answers) and replaced.
-class LocalSingleInstance final : public ISingleInstance
+class TLocalSingleInstance final : public ISingleInstance
 {
     Q_OBJECT
 
 public:
-    explicit LocalSingleInstance(QObject *parent = nullptr);
-    explicit LocalSingleInstance(const QString &serverName, QObject *parent = nullptr);
-    ~LocalSingleInstance() override;
+    explicit TLocalSingleInstance(QObject *parent = nullptr);
+    explicit TLocalSingleInstance(const QString &serverName, QObject *parent = nullptr);
+    ~TLocalSingleInstance() override;
 
     bool claim() override;
     QString serverName() const { return m_name; }

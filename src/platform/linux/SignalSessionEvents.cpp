@@ -20,7 +20,7 @@ void onSignal(int sig)
 }
 } // namespace
 
-SignalSessionEvents::SignalSessionEvents(QObject *parent)
+TSignalSessionEvents::TSignalSessionEvents(QObject *parent)
     : ISessionEvents(parent)
 {
     if (g_pipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_pipe) != 0) {
@@ -47,7 +47,7 @@ SignalSessionEvents::SignalSessionEvents(QObject *parent)
     }
 }
 
-SignalSessionEvents::~SignalSessionEvents()
+TSignalSessionEvents::~TSignalSessionEvents()
 {
     struct sigaction sa = {};
     sa.sa_handler = SIG_DFL;

@@ -9,13 +9,13 @@ namespace notavo {
 // Reports the end of the session from the session manager's commit-data request and from
 // SIGTERM, SIGHUP and SIGINT. The signal handler only writes to a pipe; the notifier turns
 // that into a Qt signal on the user-interface thread.
-class SignalSessionEvents final : public ISessionEvents
+class TSignalSessionEvents final : public ISessionEvents
 {
     Q_OBJECT
 
 public:
-    explicit SignalSessionEvents(QObject *parent = nullptr);
-    ~SignalSessionEvents() override;
+    explicit TSignalSessionEvents(QObject *parent = nullptr);
+    ~TSignalSessionEvents() override;
 
 private:
     QSocketNotifier *m_notifier = nullptr;

@@ -11,7 +11,7 @@
 
 namespace notavo {
 
-QList<X11GlobalHotKeys *> X11GlobalHotKeys::s_services;
+QList<TX11GlobalHotKeys *> TX11GlobalHotKeys::s_services;
 
 namespace {
 
@@ -25,7 +25,7 @@ constexpr int kShiftBit = 1, kCtrlBit = 2, kAltBit = 4, kWinBit = 8;
 
 } // namespace
 
-std::uint32_t X11GlobalHotKeys::keysymOfCode(int keyCode)
+std::uint32_t TX11GlobalHotKeys::keysymOfCode(int keyCode)
 {
     if (keyCode >= '0' && keyCode <= '9')
         return static_cast<std::uint32_t>(keyCode); // XK_0 .. XK_9
@@ -95,7 +95,7 @@ std::uint32_t X11GlobalHotKeys::keysymOfCode(int keyCode)
     }
 }
 
-X11GlobalHotKeys::X11GlobalHotKeys(QObject *parent)
+TX11GlobalHotKeys::TX11GlobalHotKeys(QObject *parent)
     : IGlobalHotKeys(parent)
 {
     auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
@@ -122,7 +122,7 @@ X11GlobalHotKeys::X11GlobalHotKeys(QObject *parent)
     s_services.append(this);
 }
 
-X11GlobalHotKeys::~X11GlobalHotKeys()
+TX11GlobalHotKeys::~TX11GlobalHotKeys()
 {
     if (!m_connection)
         return;
@@ -135,7 +135,7 @@ X11GlobalHotKeys::~X11GlobalHotKeys()
     xcb_key_symbols_free(m_keySymbols);
 }
 
-void X11GlobalHotKeys::readModifierMapping()
+void TX11GlobalHotKeys::readModifierMapping()
 {
     // The usual layout, unless the server says otherwise.
     m_numLock = XCB_MOD_MASK_2;
@@ -164,7 +164,7 @@ void X11GlobalHotKeys::readModifierMapping()
     std::free(reply);
 }
 
-std::vector<std::uint8_t> X11GlobalHotKeys::keycodesOf(std::uint32_t keysym) const
+std::vector<std::uint8_t> TX11GlobalHotKeys::keycodesOf(std::uint32_t keysym) const
 {
     std::vector<std::uint8_t> result;
     if (!keysym)
@@ -176,7 +176,7 @@ std::vector<std::uint8_t> X11GlobalHotKeys::keycodesOf(std::uint32_t keysym) con
     return result;
 }
 
-std::uint16_t X11GlobalHotKeys::maskOf(int modifiers) const
+std::uint16_t TX11GlobalHotKeys::maskOf(int modifiers) const
 {
     std::uint16_t mask = 0;
     if (modifiers & kShiftBit)
@@ -190,7 +190,7 @@ std::uint16_t X11GlobalHotKeys::maskOf(int modifiers) const
     return mask;
 }
 
-bool X11GlobalHotKeys::grab(Grab &g)
+bool TX11GlobalHotKeys::grab(Grab &g)
 {
     g.mask = maskOf(g.modifiers);
     g.keycodes = keycodesOf(keysymOfCode(g.keyCode));
@@ -222,7 +222,7 @@ bool X11GlobalHotKeys::grab(Grab &g)
     return ok;
 }
 
-void X11GlobalHotKeys::ungrab(const Grab &g)
+void TX11GlobalHotKeys::ungrab(const Grab &g)
 {
     const std::uint16_t locks[] = {0, XCB_MOD_MASK_LOCK, m_numLock,
                                    static_cast<std::uint16_t>(XCB_MOD_MASK_LOCK | m_numLock)};
@@ -232,11 +232,11 @@ void X11GlobalHotKeys::ungrab(const Grab &g)
                 xcb_ungrab_key(m_connection, key, root, static_cast<std::uint16_t>(g.mask | lock));
 }
 
-bool X11GlobalHotKeys::heldHere(const Grab &g) const
+bool TX11GlobalHotKeys::heldHere(const Grab &g) const
 {
     // By this object under another id, or by another service object of this program: the X
     // server cannot tell us, as it sees one client.
-    for (const X11GlobalHotKeys *service : s_services)
+    for (const TX11GlobalHotKeys *service : s_services)
         for (const Grab &other : service->m_grabs)
             if (other.mask == g.mask &&
                 std::find_first_of(other.keycodes.begin(), other.keycodes.end(), g.keycodes.begin(),
@@ -245,7 +245,7 @@ bool X11GlobalHotKeys::heldHere(const Grab &g) const
     return false;
 }
 
-bool X11GlobalHotKeys::registerHotKey(int id, int modifiers, int keyCode)
+bool TX11GlobalHotKeys::registerHotKey(int id, int modifiers, int keyCode)
 {
     unregisterHotKey(id);
     if (!m_connection)
@@ -261,7 +261,7 @@ bool X11GlobalHotKeys::registerHotKey(int id, int modifiers, int keyCode)
     return true;
 }
 
-void X11GlobalHotKeys::unregisterHotKey(int id)
+void TX11GlobalHotKeys::unregisterHotKey(int id)
 {
     const auto it = m_grabs.constFind(id);
     if (it == m_grabs.constEnd())
@@ -271,15 +271,15 @@ void X11GlobalHotKeys::unregisterHotKey(int id)
     m_grabs.erase(it);
 }
 
-void X11GlobalHotKeys::keyboardChanged()
+void TX11GlobalHotKeys::keyboardChanged()
 {
     if (m_regrabPending)
         return;
     m_regrabPending = true;
-    QMetaObject::invokeMethod(this, &X11GlobalHotKeys::regrabAll, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &TX11GlobalHotKeys::regrabAll, Qt::QueuedConnection);
 }
 
-void X11GlobalHotKeys::regrabAll()
+void TX11GlobalHotKeys::regrabAll()
 {
     m_regrabPending = false;
     // The same keysyms may now sit on other keys, and the modifiers on other bits.
@@ -294,7 +294,7 @@ void X11GlobalHotKeys::regrabAll()
     xcb_flush(m_connection);
 }
 
-void X11GlobalHotKeys::keyPressed(const xcb_key_press_event_t *event)
+void TX11GlobalHotKeys::keyPressed(const xcb_key_press_event_t *event)
 {
     if (std::find(m_roots.begin(), m_roots.end(), event->event) == m_roots.end())
         return;
@@ -314,7 +314,7 @@ void X11GlobalHotKeys::keyPressed(const xcb_key_press_event_t *event)
     }
 }
 
-bool X11GlobalHotKeys::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
+bool TX11GlobalHotKeys::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
 {
     // Layout changes count even while nothing is grabbed: the key table must be current
     // for the next registration.

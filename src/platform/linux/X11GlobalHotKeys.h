@@ -23,13 +23,13 @@ namespace notavo {
 // let one client grab a combination twice. After a change of the keyboard layout every
 // combination is grabbed again on the keys that now carry it. Create it after the
 // application object (it uses the application's X connection) and end it before.
-class X11GlobalHotKeys final : public IGlobalHotKeys, public QAbstractNativeEventFilter
+class TX11GlobalHotKeys final : public IGlobalHotKeys, public QAbstractNativeEventFilter
 {
     Q_OBJECT
 
 public:
-    explicit X11GlobalHotKeys(QObject *parent = nullptr);
-    ~X11GlobalHotKeys() override;
+    explicit TX11GlobalHotKeys(QObject *parent = nullptr);
+    ~TX11GlobalHotKeys() override;
 
     bool registerHotKey(int id, int modifiers, int keyCode) override;
     void unregisterHotKey(int id) override;
@@ -73,7 +73,7 @@ private:
     bool m_regrabPending = false;
     QMap<int, Grab> m_grabs;
 
-    static QList<X11GlobalHotKeys *> s_services;
+    static QList<TX11GlobalHotKeys *> s_services;
 };
 
 } // namespace notavo
