@@ -256,31 +256,52 @@ private:
 
 } // namespace
 
+bool readable(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0;
+}
+
 bool sendFile(int socketFd, int fileFd, qint64 count, int timeoutMs, const std::atomic_bool *stop,
-              qint64 *sent)
+              qint64 *sent, int watchFd, const std::function<bool()> &interrupted)
 {
     constexpr qint64 kChunk = qint64(4) * 1024 * 1024;
     const SigPipeHeld held;
+    bool watching = watchFd >= 0 && interrupted;
     *sent = 0;
+    QElapsedTimer stalled;
+    stalled.start();
     while (*sent < count) {
         if (stop && stop->load())
             return false;
+        if (watching && readable(watchFd)) {
+            if (interrupted())
+                return false;
+            // More waits there than one command: it is read after the transfer.
+            if (readable(watchFd))
+                watching = false;
+        }
         const ssize_t n =
                 ::sendfile(socketFd, fileFd, nullptr, size_t(std::min(kChunk, count - *sent)));
         if (n > 0) {
             *sent += n;
+            stalled.restart();
             continue;
         }
         if (n == 0)
             return true; // the file got shorter while it was sent: what there was went out
         if (errno == EINTR)
             continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            if (waitFor(socketFd, true, timeoutMs, stop) != Wait::Ready)
-                return false;
-            continue;
-        }
-        return false;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return false;
+        // Wait until the receiver takes more, the control connection speaks, or time is up.
+        const qint64 left = timeoutMs < 0 ? kSliceMs : timeoutMs - stalled.elapsed();
+        if (left <= 0)
+            return false;
+        pollfd p[2] = {{socketFd, POLLOUT, 0}, {watchFd, POLLIN, 0}};
+        const int n2 = ::poll(p, watching ? 2 : 1, int(std::min<qint64>(left, qint64(kSliceMs))));
+        if (n2 < 0 && errno != EINTR)
+            return false;
     }
     return true;
 }
@@ -288,6 +309,8 @@ bool sendFile(int socketFd, int fileFd, qint64 count, int timeoutMs, const std::
 LineReader::Result LineReader::readLine(QByteArray *line, int timeoutMs,
                                         const std::atomic_bool *stop)
 {
+    QElapsedTimer clock;
+    clock.start();
     for (;;) {
         const qsizetype end = m_buffer.indexOf('\n');
         if (end >= 0) {
@@ -311,9 +334,15 @@ LineReader::Result LineReader::readLine(QByteArray *line, int timeoutMs,
                 return Result::TooLong;
             }
         }
+        int left = timeoutMs;
+        if (timeoutMs >= 0) {
+            left = int(std::max<qint64>(0, timeoutMs - clock.elapsed()));
+            if (left == 0)
+                return Result::TimedOut;
+        }
         char chunk[4096];
         Wait why = Wait::Ready;
-        const qint64 n = readSome(m_fd, chunk, sizeof chunk, timeoutMs, stop, &why);
+        const qint64 n = readSome(m_fd, chunk, sizeof chunk, left, stop, &why);
         if (n == 0)
             return Result::Closed;
         if (n < 0) {
@@ -322,6 +351,46 @@ LineReader::Result LineReader::readLine(QByteArray *line, int timeoutMs,
             return why == Wait::Stopped ? Result::Stopped : Result::Closed;
         }
         m_buffer.append(chunk, n);
+    }
+}
+
+bool LineReader::pump()
+{
+    // Enough for a command behind a long line; the rest waits in the socket.
+    while (m_buffer.size() <= m_maxLength + 4096) {
+        char chunk[4096];
+        const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (n > 0) {
+            m_buffer.append(chunk, n);
+            continue;
+        }
+        if (n == 0)
+            return false;
+        if (errno == EINTR)
+            continue;
+        return errno == EAGAIN || errno == EWOULDBLOCK;
+    }
+    return true;
+}
+
+bool LineReader::takeLine(const std::function<bool(const QByteArray &)> &match)
+{
+    qsizetype start = 0;
+    bool first = true;
+    for (;;) {
+        const qsizetype end = m_buffer.indexOf('\n', start);
+        if (end < 0)
+            return false;
+        QByteArray line = m_buffer.mid(start, end - start);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        // The rest of a line that was too long is no command.
+        if (!(first && m_skipping) && line.size() <= m_maxLength && match(line)) {
+            m_buffer.remove(start, end + 1 - start);
+            return true;
+        }
+        first = false;
+        start = end + 1;
     }
 }
 

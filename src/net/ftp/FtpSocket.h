@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 // Small blocking helpers over IPv4 POSIX sockets for the FTP server sessions and the download
 // client. Every wait is bounded: it gives up after its time-out, and it looks at a stop flag
@@ -72,10 +73,15 @@ Fd acceptOne(int listenFd, int timeoutMs, const std::atomic_bool *stop);
 Fd connectFrom(uint32_t localAddress, uint16_t localPort, Endpoint remote, int timeoutMs,
                const std::atomic_bool *stop, bool *fellBack = nullptr);
 
-// Sends count bytes of a file from its current offset over a socket with sendfile(2);
-// progress(bytes) after every chunk. False when the socket or the file fails.
+// Sends count bytes of a file from its current offset over a socket with sendfile(2); *sent
+// counts what went out. False when the socket or the file fails, the receiver takes nothing
+// for timeoutMs, or interrupted() says so: it is asked whenever watchFd (the control
+// connection) has something to read, so that a command can end the transfer.
 bool sendFile(int socketFd, int fileFd, qint64 count, int timeoutMs, const std::atomic_bool *stop,
-              qint64 *sent);
+              qint64 *sent, int watchFd = -1, const std::function<bool()> &interrupted = {});
+
+// True when fd has something to read (or has been closed) right now.
+bool readable(int fd);
 
 void setNonBlocking(int fd);
 
@@ -88,8 +94,16 @@ public:
         : m_fd(fd)
         , m_maxLength(maxLength)
     {}
-    // The line without its end. After TooLong the rest of that line is passed over.
+    // The line without its end. timeoutMs bounds the whole line, not each piece of it: a
+    // peer that sends a byte now and then does not keep the wait going. After TooLong the
+    // rest of that line is passed over.
     Result readLine(QByteArray *line, int timeoutMs, const std::atomic_bool *stop);
+    // Reads what has arrived without waiting (at most a little more than one line's worth is
+    // held). False when the peer has closed or failed.
+    bool pump();
+    // Takes the first complete line that match accepts out of what has arrived; the lines
+    // before and after it stay for readLine.
+    bool takeLine(const std::function<bool(const QByteArray &)> &match);
 
 private:
     int m_fd;
