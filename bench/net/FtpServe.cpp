@@ -2,6 +2,7 @@
 // given files are offered to attachment logins from 127.0.0.1 ("ParentDir", the hex-coded
 // folder as password). Prints "ready <port>" and serves until standard input closes.
 //   notavo-ftp-serve PORT DATA_PORT MAX_CONNECTIONS FILE...
+// MAX_CONNECTIONS is the cap over all connections and per client address.
 
 #include "net/ftp/FtpServer.h"
 
@@ -27,6 +28,8 @@ int main(int argc, char **argv)
     o.controlPort = quint16(args.at(1).toUInt());
     o.dataPort = quint16(args.at(2).toUInt());
     o.maxConnections = args.at(3).toInt();
+    // Every connection of the scripts comes from 127.0.0.1.
+    o.maxConnectionsPerAddress = o.maxConnections;
     TFtpServer server(o);
     QStringList offered;
     for (qsizetype i = 4; i < args.size(); ++i)

@@ -14,6 +14,7 @@
 #include <pthread.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace notavo::ftp::sock {
@@ -262,11 +263,50 @@ bool readable(int fd)
     return ::poll(&p, 1, 0) > 0;
 }
 
+namespace {
+
+// For the length of a transfer the socket blocks, with a send time-out of one slice: the
+// kernel then moves the file in a few large calls with its own waits, as fast as the receiver
+// takes it, and every slice still comes back to look at the stop flag, the control
+// connection and the stall time.
+class BlockingSlices
+{
+public:
+    explicit BlockingSlices(int fd)
+        : m_fd(fd)
+        , m_flags(::fcntl(fd, F_GETFL, 0))
+    {
+        socklen_t length = sizeof m_timeout;
+        ::getsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &m_timeout, &length);
+        const timeval slice{0, kSliceMs * 1000};
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &slice, sizeof slice);
+        if (m_flags >= 0)
+            ::fcntl(fd, F_SETFL, m_flags & ~O_NONBLOCK);
+    }
+    ~BlockingSlices()
+    {
+        if (m_flags >= 0)
+            ::fcntl(m_fd, F_SETFL, m_flags);
+        ::setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &m_timeout, sizeof m_timeout);
+    }
+    BlockingSlices(const BlockingSlices &) = delete;
+    BlockingSlices &operator=(const BlockingSlices &) = delete;
+
+private:
+    int m_fd;
+    int m_flags;
+    timeval m_timeout{};
+};
+
+} // namespace
+
 bool sendFile(int socketFd, int fileFd, qint64 count, int timeoutMs, const std::atomic_bool *stop,
               qint64 *sent, int watchFd, const std::function<bool()> &interrupted)
 {
-    constexpr qint64 kChunk = qint64(4) * 1024 * 1024;
+    // Large enough that the calls cost nothing, small enough that an ABOR is seen at once.
+    constexpr qint64 kChunk = qint64(16) * 1024 * 1024;
     const SigPipeHeld held;
+    const BlockingSlices blocking(socketFd);
     bool watching = watchFd >= 0 && interrupted;
     *sent = 0;
     QElapsedTimer stalled;
@@ -292,15 +332,10 @@ bool sendFile(int socketFd, int fileFd, qint64 count, int timeoutMs, const std::
             return true; // the file got shorter while it was sent: what there was went out
         if (errno == EINTR)
             continue;
+        // A slice went by and the receiver took nothing.
         if (errno != EAGAIN && errno != EWOULDBLOCK)
             return false;
-        // Wait until the receiver takes more, the control connection speaks, or time is up.
-        const qint64 left = timeoutMs < 0 ? kSliceMs : timeoutMs - stalled.elapsed();
-        if (left <= 0)
-            return false;
-        pollfd p[2] = {{socketFd, POLLOUT, 0}, {watchFd, POLLIN, 0}};
-        const int n2 = ::poll(p, watching ? 2 : 1, int(std::min<qint64>(left, qint64(kSliceMs))));
-        if (n2 < 0 && errno != EINTR)
+        if (timeoutMs >= 0 && stalled.elapsed() >= timeoutMs)
             return false;
     }
     return true;
