@@ -894,14 +894,12 @@ std::optional<QString> TSession::fileToSend(const QByteArray &arg) const
 
 bool TSession::abortRequested()
 {
-    // A client that has gone ends the transfer as well.
-    if (!m_reader.pump())
-        return true;
-    if (m_reader.takeLine(isAbort)) {
-        m_aborted = true;
-        return true;
-    }
-    return false;
+    // Only ABOR ends a transfer. A client that closed its side of the control connection
+    // may still be reading the data (a script that sent its commands and is done writing);
+    // one that has gone away breaks the data connection too.
+    m_reader.pump();
+    m_aborted = m_reader.takeLine(isAbort);
+    return m_aborted;
 }
 
 void TSession::retrieve(const QByteArray &arg)

@@ -362,6 +362,33 @@ private Q_SLOTS:
         QVERIFY(c.line().startsWith("226 "));
         QCOMPARE(c.command("NOOP"), QByteArray("200 NOOP ok."));
     }
+
+    // A client that has sent its last command and closed its side of the control connection
+    // still gets the whole file: only ABOR ends a transfer.
+    void halfClosedClientGetsTheWholeFile()
+    {
+        start({});
+        TRawClient c;
+        QVERIFY(c.open(port()));
+        QCOMPARE(c.login(kPassword.toUtf8()), QByteArray("230 User logged in, proceed."));
+        const QByteArray epsv = c.command("EPSV");
+        QTcpSocket data;
+        data.connectToHost(QHostAddress::LocalHost, quint16(epsv.split('|').value(3).toUInt()));
+        QVERIFY(data.waitForConnected(5000));
+        c.send("RETR big.bin\r\n");
+        QCOMPARE(::shutdown(int(c.socket().socketDescriptor()), SHUT_WR), 0);
+        qint64 received = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (data.state() == QAbstractSocket::ConnectedState && clock.elapsed() < 20000) {
+            if (data.waitForReadyRead(1000))
+                received += data.readAll().size();
+        }
+        received += data.readAll().size();
+        QCOMPARE(received, kBigSize);
+        QVERIFY(c.line().startsWith("150"));
+        QCOMPARE(c.line(), QByteArray("226 Transfer complete."));
+    }
 };
 
 NOTAVO_TEST_CORE_MAIN(TestFtpHostile)
