@@ -12,9 +12,10 @@
 # for curl and for our client; every download goes to /dev/null and must arrive complete.
 # Each pair gives a ratio (the first-named side's speed over the other's); the summary is
 # the median ratio with its range, beside the median MB/s of each side.
-# Needs root (vsftpd drops to the ftp user for anonymous logins), vsftpd, curl and python3, and
-# a build with -DNOTAVO_BENCH=ON (notavo-ftp-serve, notavo-ftp-fetch in BUILD/bench/net); use a
-# Release build for figures. The README's benchmark section has the figures.
+# Our server runs in a session of its own, as vsftpd runs each connection (see below).
+# Needs root (vsftpd drops to the ftp user for anonymous logins), vsftpd, curl, python3,
+# setsid, and a build with -DNOTAVO_BENCH=ON (notavo-ftp-serve, notavo-ftp-fetch in
+# BUILD/bench/net); use a Release build for figures. The README's benchmark section has them.
 #   bench/net/ftp_vs_reference.sh BUILD [SIZE_MB=1024] [RUNS=5] [CONNECTIONS=100]
 set -euo pipefail
 build=$(realpath "${1:?usage: ftp_vs_reference.sh BUILD [SIZE_MB] [RUNS] [CONNECTIONS]}")
@@ -133,7 +134,11 @@ vsftpd_pid=$!
 
 our_port=$(free_port)
 mkfifo "$work/serve.in"
-"$serve" "$our_port" "$(free_port)" "$connections" "$file" <"$work/serve.in" >"$work/serve.out" &
+# In a session of its own, as vsftpd puts each of its connections: with the scheduler's
+# session groups (sched_autogroup_enabled), a server left in this script's session would share
+# one group's CPU with the client it is measured with, while vsftpd gets a group to itself.
+setsid "$serve" "$our_port" "$(free_port)" "$connections" "$file" <"$work/serve.in" \
+    >"$work/serve.out" &
 serve_pid=$!
 exec 7>"$work/serve.in"
 for _ in $(seq 100); do
