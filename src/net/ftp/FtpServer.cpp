@@ -213,8 +213,9 @@ public:
 private:
     enum class Kind { None, Attachment, Share };
     enum class DataMode { None, Active, Passive };
-    // How a name argument is read: hex-coded (falling back to plain bytes that are no hex
-    // text), plain (UTF-8 or GB18030), or UTF-8 only (after OPTS UTF8 ON, for everything).
+    // How a name argument is read until OPTS UTF8 ON: hex-coded (plain bytes that are no
+    // hex text are taken as they are), or plain (UTF-8 or GB18030). After it every name is
+    // UTF-8.
     enum class Names { Hex, Plain };
     enum class Listing { Long, Names, Facts };
     struct TEntry

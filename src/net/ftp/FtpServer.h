@@ -41,8 +41,8 @@ struct TFtpServerOptions
     int loginFailureMemoryMs = 15 * 60 * 1000;
     // Longer command lines are answered with 500 and passed over.
     int maxLineLength = 4096;
-    // Receives one line per refused login and per connection turned away (from the
-    // connections' threads, one at a time). Empty: standard error.
+    // Receives one line per refused login (from the connections' threads, one at a time).
+    // Empty: standard error with a time stamp.
     std::function<void(const QString &)> log;
 };
 
