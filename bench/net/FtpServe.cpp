@@ -2,6 +2,8 @@
 // given files are offered to attachment logins from 127.0.0.1 ("ParentDir", the hex-coded
 // folder as password). Prints "ready <port>" and serves until standard input closes.
 //   notavo-ftp-serve PORT DATA_PORT MAX_CONNECTIONS FILE...
+// MAX_CONNECTIONS is the cap over all connections and per client address; 0 keeps the
+// server's own limits (32 in all, 8 per address, and its login time and login delays).
 
 #include "net/ftp/FtpServer.h"
 
@@ -26,7 +28,12 @@ int main(int argc, char **argv)
     o.listenAddress = QHostAddress::LocalHost;
     o.controlPort = quint16(args.at(1).toUInt());
     o.dataPort = quint16(args.at(2).toUInt());
-    o.maxConnections = args.at(3).toInt();
+    // Every connection of the comparison script comes from 127.0.0.1; 0 keeps the server's
+    // own limits (for trying them by hand).
+    if (const int cap = args.at(3).toInt(); cap > 0) {
+        o.maxConnections = cap;
+        o.maxConnectionsPerAddress = cap;
+    }
     TFtpServer server(o);
     QStringList offered;
     for (qsizetype i = 4; i < args.size(); ++i)

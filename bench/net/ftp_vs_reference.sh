@@ -1,35 +1,31 @@
 #!/usr/bin/env bash
 # The messenger's FTP server and client beside vsftpd and curl, all on 127.0.0.1, active mode:
-#   1. server: a SIZE_MB file fetched with curl from our server and from vsftpd, alternated,
-#      RUNS times each; MB/s of every run and the median of each server;
-#   2. client: the same file from vsftpd with our client (notavo-ftp-fetch) and with curl,
-#      alternated, RUNS times each; MB/s and medians; then part 1 again with our client, as
-#      curl's small reads can be what limits part 1;
-#   3. connections: CONNECTIONS control connections to our server at once (its cap set to
+#   1. server: a SIZE_MB file fetched with curl from our server and from vsftpd;
+#   2. client: the same file from vsftpd with our client (notavo-ftp-fetch) and with curl;
+#   3. our client from our server and from vsftpd;
+#   4. connections: CONNECTIONS control connections to our server at once (its caps set to
 #      exactly that many), all logged in and held, then every one must answer NOOP, and one
 #      more must be turned away with 421; the time taken and the server's memory and threads.
-# Every download goes to /dev/null, so the figures are the servers, the clients and the
-# loopback, not the disk; the file is read from the page cache after the first run.
-# Needs root (vsftpd drops to the ftp user for anonymous logins), vsftpd, curl and python3, and
-# a build with -DNOTAVO_BENCH=ON (notavo-ftp-serve, notavo-ftp-fetch in BUILD/bench/net).
-#   bench/net/ftp_vs_reference.sh BUILD [SIZE_MB=1024] [RUNS=3] [CONNECTIONS=100]
-#
-# Figures (Release build, 2-core VM, vsftpd 3.0.3, curl 7.88.1; medians of 3, MB/s, two
-# sessions of the script; single runs vary by up to a third with the machine's load):
-#   curl from our server / from vsftpd ............ 673 / 723     1192 / 1138
-#   from vsftpd, our client / curl ................ 1401 / 838    1494 / 1107
-#   our client from our server / from vsftpd ...... 1496 / 1349   1444 / 1573
-#   100 connections logged in and held in 0.08-0.2 s, every one answered NOOP within 10 ms,
-#   the 101st turned away with 421; the server grew from 13.0 MB to 14.7 MB resident and from
-#   3 to 103 threads.
+# Each comparison first fetches once from each side untimed (page cache, servers and clients
+# warm), then RUNS pairs; which side goes first alternates from pair to pair. Every figure is
+# one whole client process from its start to its exit, timed by this script in the same way
+# for curl and for our client; every download goes to /dev/null and must arrive complete.
+# Each pair gives a ratio (the first-named side's speed over the other's); the summary is
+# the median ratio with its range, beside the median MB/s of each side.
+# Our server runs in a session of its own, as vsftpd runs each connection (see below).
+# Needs root (vsftpd drops to the ftp user for anonymous logins), vsftpd, curl, python3,
+# setsid, and a build with -DNOTAVO_BENCH=ON (notavo-ftp-serve, notavo-ftp-fetch in
+# BUILD/bench/net); use a Release build for figures. The README's benchmark section has them.
+#   bench/net/ftp_vs_reference.sh BUILD [SIZE_MB=1024] [RUNS=5] [CONNECTIONS=100]
 set -euo pipefail
 build=$(realpath "${1:?usage: ftp_vs_reference.sh BUILD [SIZE_MB] [RUNS] [CONNECTIONS]}")
 size_mb=${2:-1024}
-runs=${3:-3}
+runs=${3:-5}
 connections=${4:-100}
 serve=$build/bench/net/notavo-ftp-serve
 fetch=$build/bench/net/notavo-ftp-fetch
 python=/usr/bin/python3
+bytes=$((size_mb << 20))
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 [[ $(id -u) == 0 ]] || fail "vsftpd needs root"
@@ -53,20 +49,62 @@ free_port() {
     "$python" -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
 }
 hex() { printf '%s' "$1" | od -An -tx1 -v | tr -d ' \n' | tr a-f A-F; }
-median() { sort -n | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
-# curl's figure for one download: MB/s over the whole fetch, login included. Without SIZE:
-# attachment connections refuse it, and curl takes that for a missing file.
-curl_mbs() {
-    curl -sS --ftp-port 127.0.0.1 --ignore-content-length "$@" -o /dev/null -w '%{size_download} %{time_total}\n' |
-        awk -v want=$((size_mb << 20)) '$1 != want {exit 1} {printf "%.0f\n", $1 / $2 / 1e6}'
-}
+median() { sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 
-# Our client's figure for one download (PORT USER PASSWORD NAME).
-fetch_mbs() {
-    local out
-    out=$("$fetch" "$@" /dev/null) || return 1
-    [[ $out == "$((size_mb << 20)) bytes in "*" MB/s" ]] || return 1
-    sed 's/.*: \([0-9]*\) MB\/s/\1/' <<<"$out"
+# The downloads; each prints the number of bytes that arrived. curl goes without SIZE, which
+# attachment connections refuse (curl takes that for a missing file).
+curl_get() {
+    curl -sS --ftp-port 127.0.0.1 --ignore-content-length -o /dev/null -w '%{size_download}' "$@"
+}
+fetch_get() { # PORT USER PASSWORD NAME
+    "$fetch" "$@" /dev/null | sed -n 's/^\([0-9]*\) bytes in .*/\1/p'
+}
+curl_ours() { curl_get -u "$user:$password" "$our_url"; }
+curl_vsftpd() { curl_get "$vs_url"; }
+client_ours() { fetch_get "$our_port" "$user" "$password" "$name"; }
+client_vsftpd() { fetch_get "$vs_port" anonymous notavo@ big.bin; }
+
+# Seconds that one whole download process (FUNCTION) takes; fails unless every byte arrived.
+timed() {
+    local start end got
+    start=$EPOCHREALTIME
+    got=$("$1") || return 1
+    end=$EPOCHREALTIME
+    [[ $got == "$bytes" ]] || return 1
+    awk -v s="$start" -v e="$end" 'BEGIN {printf "%.4f\n", e - s}'
+}
+mbs() { awk -v b="$bytes" -v t="$1" 'BEGIN {printf "%.0f\n", b / t / 1e6}'; }
+
+# compare TITLE NAME_A FUNCTION_A NAME_B FUNCTION_B
+compare() {
+    local title=$1 name_a=$2 a=$3 name_b=$4 b=$5 i ta tb first ratio
+    "$a" >/dev/null || fail "$name_a (warm-up)"
+    "$b" >/dev/null || fail "$name_b (warm-up)"
+    : >"$work/a"
+    : >"$work/b"
+    : >"$work/ratio"
+    echo "$title"
+    for i in $(seq "$runs"); do
+        if ((i % 2)); then
+            first=$name_a
+            ta=$(timed "$a") || fail "$name_a"
+            tb=$(timed "$b") || fail "$name_b"
+        else
+            first=$name_b
+            tb=$(timed "$b") || fail "$name_b"
+            ta=$(timed "$a") || fail "$name_a"
+        fi
+        ratio=$(awk -v a="$ta" -v b="$tb" 'BEGIN {printf "%.3f\n", b / a}')
+        mbs "$ta" >>"$work/a"
+        mbs "$tb" >>"$work/b"
+        echo "$ratio" >>"$work/ratio"
+        printf '  pair %d (%s first): %s %s MB/s, %s %s MB/s, ratio %s\n' "$i" "$first" \
+            "$name_a" "$(mbs "$ta")" "$name_b" "$(mbs "$tb")" "$ratio"
+    done
+    printf '  median %s %s MB/s, %s %s MB/s; %s/%s ratio: median %s, range %s-%s\n' \
+        "$name_a" "$(median <"$work/a")" "$name_b" "$(median <"$work/b")" "$name_a" "$name_b" \
+        "$(median <"$work/ratio")" "$(sort -g "$work/ratio" | head -1)" \
+        "$(sort -g "$work/ratio" | tail -1)"
 }
 
 # The anonymous root belongs to root and is not writable by the ftp user.
@@ -96,7 +134,11 @@ vsftpd_pid=$!
 
 our_port=$(free_port)
 mkfifo "$work/serve.in"
-"$serve" "$our_port" "$(free_port)" "$connections" "$file" <"$work/serve.in" >"$work/serve.out" &
+# In a session of its own, as vsftpd puts each of its connections: with the scheduler's
+# session groups (sched_autogroup_enabled), a server left in this script's session would share
+# one group's CPU with the client it is measured with, while vsftpd gets a group to itself.
+setsid "$serve" "$our_port" "$(free_port)" "$connections" "$file" <"$work/serve.in" \
+    >"$work/serve.out" &
 serve_pid=$!
 exec 7>"$work/serve.in"
 for _ in $(seq 100); do
@@ -111,37 +153,10 @@ name=$(hex big.bin)
 our_url="ftp://127.0.0.1:$our_port/$name"
 vs_url="ftp://127.0.0.1:$vs_port/big.bin"
 
-echo "file: ${size_mb} MiB, $runs runs each, alternated; MB/s (1 MB = 10^6 bytes)"
-rm -f "$work/ours" "$work/vs"
-for i in $(seq "$runs"); do
-    a=$(curl_mbs -u "$user:$password" "$our_url") || fail "curl from our server"
-    b=$(curl_mbs "$vs_url") || fail "curl from vsftpd"
-    echo "$a" >>"$work/ours"
-    echo "$b" >>"$work/vs"
-    echo "  run $i: curl from our server $a, from vsftpd $b"
-done
-echo "server median: ours $(median <"$work/ours"), vsftpd $(median <"$work/vs")"
-
-rm -f "$work/client" "$work/curl"
-for i in $(seq "$runs"); do
-    a=$(fetch_mbs "$vs_port" anonymous notavo@ big.bin) || fail "our client"
-    b=$(curl_mbs "$vs_url") || fail "curl from vsftpd"
-    echo "$a" >>"$work/client"
-    echo "$b" >>"$work/curl"
-    echo "  run $i: from vsftpd with our client $a, with curl $b"
-done
-echo "client median: ours $(median <"$work/client"), curl $(median <"$work/curl")"
-
-# curl reads in small blocks and may be the limit of part 1; our client is not.
-rm -f "$work/ours" "$work/vs"
-for i in $(seq "$runs"); do
-    a=$(fetch_mbs "$our_port" "$user" "$password" "$name") || fail "our client from our server"
-    b=$(fetch_mbs "$vs_port" anonymous notavo@ big.bin) || fail "our client from vsftpd"
-    echo "$a" >>"$work/ours"
-    echo "$b" >>"$work/vs"
-    echo "  run $i: our client from our server $a, from vsftpd $b"
-done
-echo "server median with our client: ours $(median <"$work/ours"), vsftpd $(median <"$work/vs")"
+echo "file: ${size_mb} MiB, $runs pairs per comparison; MB/s (10^6 bytes) of whole processes"
+compare "1. server, curl as the client" ours curl_ours vsftpd curl_vsftpd
+compare "2. client, from vsftpd" notavo-ftp-fetch client_vsftpd curl curl_vsftpd
+compare "3. server, our client" ours client_ours vsftpd client_vsftpd
 
 "$python" - "$our_port" "$user" "$password" "$connections" "$serve_pid" <<'EOF'
 import socket

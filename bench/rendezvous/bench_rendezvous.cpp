@@ -65,10 +65,20 @@ QString macOf(qint64 i)
     return QStringLiteral("%1").arg(i, 12, 16, QLatin1Char('0')).toUpper();
 }
 
+// The server's own limits, except that a registration may ask for the list as often as it
+// likes: the list benchmarks measure building and sending it, not the ration.
+TRendezvousOptions unrationed()
+{
+    TRendezvousOptions o;
+    o.maxUsers = 1'000'000;
+    o.listIntervalSeconds = 0;
+    return o;
+}
+
 void BM_RegisterInProcess(benchmark::State &state)
 {
     NullSocket socket;
-    TRendezvousServer server(socket, 180, [](const QString &) {});
+    TRendezvousServer server(socket, unrationed(), [](const QString &) {});
     qint64 i = 0;
     for (auto _ : state) {
         server.Handle(datagram::encodePresence(false, QStringLiteral("user"), macOf(i)),
@@ -84,13 +94,14 @@ BENCHMARK(BM_RegisterInProcess);
 void BM_ListInProcess(benchmark::State &state)
 {
     NullSocket socket;
-    TRendezvousServer server(socket, 180, [](const QString &) {});
+    TRendezvousServer server(socket, unrationed(), [](const QString &) {});
     for (qint64 i = 0; i < state.range(0); ++i)
         server.Handle(datagram::encodePresence(false, QStringLiteral("user"), macOf(i)),
                       QHostAddress(quint32(0xCB007100u + quint32(i >> 16))),
                       quint16(1024 + (i & 0xFFFF)));
+    // The asker is the first registration (only registered endpoints get a list).
     const QByteArray request = datagram::encodeListRequest();
-    const QHostAddress asker(QStringLiteral("203.0.113.1"));
+    const QHostAddress asker(quint32(0xCB007100u));
     for (auto _ : state)
         server.Handle(request, asker, 1024);
     state.SetItemsProcessed(state.iterations());
@@ -105,7 +116,7 @@ void loopback(benchmark::State &state, bool list)
         state.SkipWithError("cannot bind 127.0.0.1");
         return;
     }
-    TRendezvousServer server(serverSocket, 180, [](const QString &) {});
+    TRendezvousServer server(serverSocket, unrationed(), [](const QString &) {});
     QUdpSocket client;
     client.bind(QHostAddress::LocalHost, 0);
     client.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4 << 20);

@@ -92,6 +92,11 @@ struct TWorld
         o.idleTimeoutMs = 2000;
         o.transferTimeoutMs = 20;
         o.maxLineLength = 512;
+        // Every input is one connection from 127.0.0.1: refused logins must not make later
+        // inputs wait, and the log stays quiet.
+        o.loginDelayMs = 0;
+        o.loginTimeoutMs = 2000;
+        o.log = [](const QString &) {};
         server = std::make_unique<TFtpServer>(o);
         server->SetSharePath(path("share"));
         server->SetSharePassword(QStringLiteral("pw"));

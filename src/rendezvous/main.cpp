@@ -86,7 +86,13 @@ int main(int argc, char **argv)
             QStringLiteral("Seconds without a datagram after which a registration is "
                            "forgotten (180)."),
             QStringLiteral("SECONDS"), QStringLiteral("180"));
-    parser.addOptions({listen, port, expire});
+    const QCommandLineOption maxUsers(
+            QStringLiteral("max-users"),
+            QStringLiteral("Registrations held at most (10000). When all places are taken, "
+                           "a new registration replaces the longest-silent one if that has "
+                           "been silent for 90 s, and is not answered otherwise."),
+            QStringLiteral("COUNT"), QStringLiteral("10000"));
+    parser.addOptions({listen, port, expire, maxUsers});
     parser.process(app);
 
     const QHostAddress address(parser.value(listen));
@@ -94,12 +100,18 @@ int main(int argc, char **argv)
     bool expireOk = false;
     const uint portNumber = parser.value(port).toUInt(&portOk);
     const int expireSeconds = parser.value(expire).toInt(&expireOk);
+    bool maxUsersOk = false;
+    const int maxUsersCount = parser.value(maxUsers).toInt(&maxUsersOk);
     if (address.isNull() || address.protocol() != QAbstractSocket::IPv4Protocol) {
         std::fprintf(stderr, "notavo-rendezvous: --listen needs an IPv4 address\n");
         return 2;
     }
     if (!portOk || portNumber == 0 || portNumber > 65535 || !expireOk || expireSeconds < 1) {
         std::fprintf(stderr, "notavo-rendezvous: --port needs 1-65535, --expire at least 1\n");
+        return 2;
+    }
+    if (!maxUsersOk || maxUsersCount < 1) {
+        std::fprintf(stderr, "notavo-rendezvous: --max-users needs at least 1\n");
         return 2;
     }
 
@@ -123,21 +135,31 @@ int main(int argc, char **argv)
                      qPrintable(address.toString()), portNumber, qPrintable(socket.ErrorString()));
         return 1;
     }
-    TRendezvousServer server(socket, expireSeconds, logLine);
-    logLine(QStringLiteral("listening on %1:%2, registrations expire after %3 s")
+    TRendezvousOptions options;
+    options.expireSeconds = expireSeconds;
+    options.maxUsers = maxUsersCount;
+    TRendezvousServer server(socket, options, logLine);
+    logLine(QStringLiteral("listening on %1:%2, registrations expire after %3 s, at most %4")
                     .arg(address.toString())
                     .arg(portNumber)
-                    .arg(expireSeconds));
+                    .arg(expireSeconds)
+                    .arg(maxUsersCount));
     const int status = QCoreApplication::exec();
     const TRendezvousServer::Stats &s = server.Statistics();
     logLine(QStringLiteral("ending: %1 registered, %2 registrations, %3 refused, %4 lists, "
-                           "%5 introductions, %6 expired, %7 datagrams dropped")
+                           "%5 introductions, %6 expired, %7 datagrams dropped, %8 not taken "
+                           "(full), %9 evicted, %10 list requests unanswered, %11 log lines "
+                           "left out")
                     .arg(server.Count())
                     .arg(s.registrations)
                     .arg(s.refusals)
                     .arg(s.lists)
                     .arg(s.introductions)
                     .arg(s.expired)
-                    .arg(s.dropped));
+                    .arg(s.dropped)
+                    .arg(s.full)
+                    .arg(s.evicted)
+                    .arg(s.unanswered)
+                    .arg(s.logLinesLeftOut));
     return status;
 }

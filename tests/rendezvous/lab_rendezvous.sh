@@ -6,7 +6,7 @@
 # far and the LAN hosts meet through the server and get "外网" rows with the public
 # addresses the translations gave them; a chat line goes directly both ways across both
 # translations (hole punching); a LAN chat line; an Offline removes the row with a popup;
-# the server logs registrations and introductions.
+# the server logs registrations and introductions, and answers no stranger's list request.
 #   tests/rendezvous/lab_rendezvous.sh <notavo_lab_peer> <notavo-rendezvous>
 # Exit status: 0 passed, 1 failed, 77 skipped (no root, namespaces or nft).
 set -euo pipefail
@@ -93,6 +93,20 @@ wait_for 20 "far does not list h1 as remote" has_row far '甲|203\.0\.113\.1:[0-
 wait_for 20 "h1 does not list far as remote" has_row h1 '远|203\.0\.113\.2:[0-9]+|外网'
 grep -q ' registered .* at 203\.0\.113\.2:' "$work/server.log" || fail "the server did not log far's registration"
 grep -q ' introduced ' "$work/server.log" || fail "the server did not log an introduction"
+
+# A list request from a port nobody registered from gets nothing back: with a forged source
+# it would make the server flood someone else.
+stranger=$(lab_exec far /usr/bin/python3 -c '
+import socket
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.settimeout(1.5)
+s.sendto(b"\x04\x00\x00\x00\x00", ("203.0.113.10", 5432))
+try:
+    print(len(s.recv(4096)))
+except socket.timeout:
+    print("none")
+')
+[[ $stranger == none ]] || fail "the server answered a stranger's list request ($stranger bytes)"
 
 # Chat straight through both translations (the paths the punches opened).
 send far "chat $(mac_of h1) 你好，穿过两层地址转换"

@@ -33,6 +33,12 @@ private Q_SLOTS:
     void malformedDatagramsAreDropped_data();
     void malformedDatagramsAreDropped();
     void holdsManyRegistrations();
+    void strangersGetNoList_data();
+    void strangersGetNoList();
+    void listsAreRationed();
+    void registrationsAreCapped();
+    void logNamesAreEscaped();
+    void logLinesAreRationed();
 
 private:
     // The datagrams sent since the last call, decoded, with where they went.
@@ -106,12 +112,10 @@ void TestRendezvousServer::sameCardElsewhere()
     from(datagram::encodePresence(false, QStringLiteral("b"), kMacA), kNatB, 3574);
     QCOMPARE(int(sent().at(0).first.Flag), 1);
     QCOMPARE(m_server->Count(), 1);
-    // The old place no longer speaks for it.
+    // The old place no longer speaks for it, nor is it answered.
     from(datagram::encodeListRequest(), kNatA, 40001);
     from(datagram::encodeConnectRequest(kMacA, kMacB, false), kNatA, 40001);
-    const auto list = sent();
-    QCOMPARE(list.size(), 1);
-    QCOMPARE(list[0].first.Text, QStringLiteral("0A0000000001")); // not the asker: unknown there
+    QVERIFY(sent().isEmpty());
 }
 
 void TestRendezvousServer::listIsMostRecentFirstAndFits()
@@ -226,6 +230,11 @@ void TestRendezvousServer::malformedDatagramsAreDropped()
 void TestRendezvousServer::holdsManyRegistrations()
 {
     constexpr int kCount = 100'000;
+    TRendezvousOptions o;
+    o.maxUsers = kCount;
+    m_server = std::make_unique<TRendezvousServer>(*m_socket, o,
+                                                   [this](const QString &l) { m_log << l; });
+    m_server->SetClock([this] { return m_now; });
     for (int i = 0; i < kCount; ++i)
         m_server->Handle(datagram::encodePresence(
                                  false, QStringLiteral("u"),
@@ -237,6 +246,132 @@ void TestRendezvousServer::holdsManyRegistrations()
     m_now = 181'000;
     m_server->Expire();
     QCOMPARE(m_server->Count(), 0);
+}
+
+// A list request is answered only at a registered endpoint: a 5-byte request answered with
+// 2,053 bytes, sent with someone else's address as its source, would flood that address.
+void TestRendezvousServer::strangersGetNoList_data()
+{
+    QTest::addColumn<QHostAddress>("address");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<bool>("leave");
+    QTest::newRow("never registered") << kNatB << 3574 << false;
+    QTest::newRow("registered address, other port") << kNatA << 3575 << false;
+    QTest::newRow("after its Offline") << kNatA << 3574 << true;
+}
+
+void TestRendezvousServer::strangersGetNoList()
+{
+    QFETCH(QHostAddress, address);
+    QFETCH(int, port);
+    QFETCH(bool, leave);
+    from(datagram::encodePresence(false, QStringLiteral("甲"), kMacA), kNatA, 3574);
+    from(datagram::encodePresence(false, QStringLiteral("乙"), kMacB), kNatB, 1025);
+    if (leave)
+        from(datagram::encodeOffline(false, QStringLiteral("甲"), kMacA), kNatA, 3574);
+    sent();
+    from(datagram::encodeListRequest(), address, quint16(port));
+    from(datagram::encodeConnectRequest(kMacA, kMacB, true), address, quint16(port));
+    QVERIFY(sent().isEmpty());
+    QCOMPARE(m_server->Statistics().unanswered, 1);
+}
+
+// Right after its registration a copy asks for the list and gets it; asking again at once is
+// not answered, a while later it is.
+void TestRendezvousServer::listsAreRationed()
+{
+    from(datagram::encodePresence(false, QStringLiteral("甲"), kMacA), kNatA, 3574);
+    from(datagram::encodePresence(false, QStringLiteral("乙"), kMacB), kNatB, 1025);
+    sent();
+    m_now = 1000;
+    for (int i = 0; i < 20; ++i)
+        from(datagram::encodeListRequest(), kNatA, 3574);
+    QCOMPARE(sent().size(), 1);
+    m_now = 10'999;
+    from(datagram::encodeListRequest(), kNatA, 3574);
+    QVERIFY(sent().isEmpty());
+    m_now = 11'000;
+    from(datagram::encodeListRequest(), kNatA, 3574);
+    const auto answers = sent();
+    QCOMPARE(answers.size(), 1);
+    QCOMPARE(answers[0].first.Text, kMacB);
+    // Each registration has its own ration.
+    from(datagram::encodeListRequest(), kNatB, 1025);
+    QCOMPARE(sent().size(), 1);
+}
+
+// A full table takes a newcomer only in place of a registration silent for longer than a
+// live copy ever is; otherwise the newcomer is not answered and everyone stays.
+void TestRendezvousServer::registrationsAreCapped()
+{
+    TRendezvousOptions o;
+    o.maxUsers = 3;
+    m_server = std::make_unique<TRendezvousServer>(*m_socket, o,
+                                                   [this](const QString &l) { m_log << l; });
+    m_server->SetClock([this] { return m_now; });
+    for (int i = 1; i <= 3; ++i) {
+        m_now = i * 1000;
+        from(datagram::encodePresence(false, QStringLiteral("u%1").arg(i),
+                                      QStringLiteral("00000000000%1").arg(i)),
+             kNatA, quint16(4000 + i));
+    }
+    QCOMPARE(sent().size(), 3);
+    m_now = 60'000;
+    from(datagram::encodePresence(false, QStringLiteral("new"), QStringLiteral("000000000009")),
+         kNatB, 5000);
+    QVERIFY(sent().isEmpty());
+    QCOMPARE(m_server->Count(), 3);
+    QCOMPARE(m_server->Statistics().full, 1);
+    // Known cards may still register again, and a copy at a known endpoint with a new card
+    // takes its own place.
+    from(datagram::encodePresence(false, QStringLiteral("u2"), QStringLiteral("000000000002")),
+         kNatA, 4002);
+    from(datagram::encodePresence(false, QStringLiteral("u3"), QStringLiteral("00000000000C")),
+         kNatA, 4003);
+    QCOMPARE(sent().size(), 2);
+    QCOMPARE(m_server->Count(), 3);
+    // Number 1 has been silent for over 90 s: the newcomer takes its place.
+    m_now = 92'000;
+    from(datagram::encodePresence(false, QStringLiteral("new"), QStringLiteral("000000000009")),
+         kNatB, 5000);
+    QCOMPARE(int(sent().value(0).first.Flag), 1);
+    QCOMPARE(m_server->Count(), 3);
+    QCOMPARE(m_server->Statistics().evicted, 1);
+    from(datagram::encodeListRequest(), kNatA, 4001);
+    QVERIFY(sent().isEmpty());
+}
+
+// A name with a line break in it stays on its own line of the log.
+void TestRendezvousServer::logNamesAreEscaped()
+{
+    from(datagram::encodePresence(false, QStringLiteral("x\nregistered FAKE"),
+                                  QStringLiteral("0A\r\\00000001")),
+         kNatA, 3574);
+    QCOMPARE(m_log.size(), 1);
+    QCOMPARE(m_log.first(), QStringLiteral("registered 0A\\x0d\\\\00000001 "
+                                           "(x\\x0aregistered FAKE) at "
+                                           "203.0.113.1:3574"));
+}
+
+// A flood of registrations writes a burst of lines, then a few a minute; the count of what
+// was left out comes with the next line.
+void TestRendezvousServer::logLinesAreRationed()
+{
+    for (int i = 0; i < 9'999; ++i)
+        from(datagram::encodePresence(
+                     false, QStringLiteral("u"),
+                     QStringLiteral("%1").arg(i, 12, 16, QLatin1Char('0')).toUpper()),
+             QHostAddress(quint32(0xCB007100u + quint32(i >> 12))), quint16(1024 + (i & 0xFFF)));
+    QCOMPARE(m_server->Count(), 9'999);
+    QCOMPARE(m_log.size(), 100);
+    QCOMPARE(m_server->Statistics().logLinesLeftOut, 9'899);
+    m_now = 60'000;
+    from(datagram::encodePresence(false, QStringLiteral("late"), QStringLiteral("0F0000000001")),
+         kNatB, 3574);
+    QCOMPARE(m_log.size(), 102);
+    QCOMPARE(m_log.at(100), QStringLiteral("(9899 log lines left out)"));
+    QVERIFY2(m_log.at(101).startsWith(QStringLiteral("registered 0F0000000001 (late)")),
+             qPrintable(m_log.at(101)));
 }
 
 NOTAVO_TEST_CORE_MAIN(TestRendezvousServer)

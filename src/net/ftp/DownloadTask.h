@@ -52,8 +52,11 @@ struct TDownloadResult
 // Fetches the item from the offering copy's server as the messenger does: login
 // "ParentDir" with the hex-coded folder, then RETR of the file, or the folder with
 // DownloadFolder. Blocking; meant for a worker thread. Every file is written under a
-// temporary name beside its place and renamed when complete, so a cancelled or failed
-// download leaves no half file under a final name (files completed before stay).
+// hidden partial name beside its place and renamed when complete, so a cancelled or failed
+// download leaves no half file under a final name (files completed before stay). When the
+// server can resume (FEAT lists REST STREAM), the partial file of a failed download stays,
+// and the next download of the same item continues it with REST, provided the file is
+// listed with the same size and time; a cancelled download removes it.
 TDownloadResult runDownload(const TDownloadRequest &request, const std::atomic_bool &cancel,
                             const std::function<void(const TDownloadProgress &)> &progress);
 

@@ -30,7 +30,7 @@ void TFtpClient::connectToHost(uint32_t address, quint16 port)
     if (!m_ctrl.valid())
         throw EFtpError(QStringLiteral("无法连接到对方的FTP服务"));
     m_server = sock::peerEndpoint(m_ctrl.get());
-    m_reader = std::make_unique<sock::LineReader>(m_ctrl.get(), kMaxReplyLine);
+    m_reader = std::make_unique<sock::TLineReader>(m_ctrl.get(), kMaxReplyLine);
     expect(readReply(), 2, "greeting");
 }
 
@@ -41,9 +41,9 @@ TFtpClient::Reply TFtpClient::readReply()
     for (int n = 0; n < kMaxReplyLines; ++n) {
         const auto got = m_reader->readLine(&line, m_timeoutMs, m_cancel);
         checkCancel();
-        if (got != sock::LineReader::Result::Line) {
+        if (got != sock::TLineReader::Result::Line) {
             m_ctrl.reset();
-            throw EFtpError(got == sock::LineReader::Result::TimedOut
+            throw EFtpError(got == sock::TLineReader::Result::TimedOut
                                     ? QStringLiteral("对方没有应答")
                                     : QStringLiteral("与对方的连接已断开"));
         }
@@ -95,16 +95,28 @@ void TFtpClient::login(const QString &user, const QString &password)
     expect(command("TYPE I"), 2, "TYPE I");
 }
 
+void TFtpClient::readFeatures()
+{
+    const Reply r = command("FEAT");
+    m_canResume = false;
+    if (r.code != 211)
+        return;
+    for (const QByteArray &line : r.text.split('\n')) {
+        if (line.trimmed().toUpper() == "REST STREAM")
+            m_canResume = true;
+    }
+}
+
 void TFtpClient::cwd(const QByteArray &argument)
 {
     expect(command("CWD " + argument), 2, "CWD");
 }
 
 void TFtpClient::transfer(const QByteArray &line,
-                          const std::function<void(const char *, qint64)> &sink)
+                          const std::function<void(const char *, qint64)> &sink, qint64 restartAt)
 {
-    const sock::Endpoint local = sock::localEndpoint(m_ctrl.get());
-    sock::Fd listener = sock::listenOn(local.address, 0, 1);
+    const sock::TEndpoint local = sock::localEndpoint(m_ctrl.get());
+    sock::TFd listener = sock::listenOn(local.address, 0, 1);
     if (!listener.valid())
         throw EFtpError(QStringLiteral("无法建立数据连接"));
     const uint16_t port = sock::localEndpoint(listener.get()).port;
@@ -114,10 +126,15 @@ void TFtpClient::transfer(const QByteArray &line,
             QByteArray::number((a >> 8) & 255) + ',' + QByteArray::number(a & 255) + ',' +
             QByteArray::number(port >> 8) + ',' + QByteArray::number(port & 255);
     expect(command("PORT " + portArg), 2, "PORT");
+    if (restartAt > 0) {
+        const Reply r = command("REST " + QByteArray::number(restartAt));
+        if (r.code / 100 != 3)
+            throw EFtpRestRefused(QStringLiteral("REST: ") + QString::fromUtf8(r.text.left(200)));
+    }
     const Reply started = command(line);
     if (started.code / 100 != 1)
         expect(started, 1, line.left(4));
-    sock::Fd data;
+    sock::TFd data;
     for (;;) {
         data = sock::acceptOne(listener.get(), m_timeoutMs, m_cancel);
         checkCancel();
@@ -158,23 +175,26 @@ QList<TListEntry> TFtpClient::list()
 }
 
 void TFtpClient::retrieve(const QByteArray &argument, int fileFd,
-                          const std::function<void(qint64)> &progress)
+                          const std::function<void(qint64)> &progress, qint64 offset)
 {
     qint64 total = 0;
-    transfer("RETR " + argument, [&](const char *p, qint64 n) {
-        while (n > 0) {
-            const ssize_t w = ::write(fileFd, p, size_t(n));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                throw EFtpError(QStringLiteral("无法写入本地文件"));
-            p += w;
-            n -= w;
-            total += w;
-        }
-        if (progress)
-            progress(total);
-    });
+    transfer(
+            "RETR " + argument,
+            [&](const char *p, qint64 n) {
+                while (n > 0) {
+                    const ssize_t w = ::write(fileFd, p, size_t(n));
+                    if (w < 0 && errno == EINTR)
+                        continue;
+                    if (w <= 0)
+                        throw EFtpError(QStringLiteral("无法写入本地文件"));
+                    p += w;
+                    n -= w;
+                    total += w;
+                }
+                if (progress)
+                    progress(total);
+            },
+            offset);
 }
 
 void TFtpClient::disconnect()

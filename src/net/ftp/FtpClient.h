@@ -21,6 +21,13 @@ public:
     {}
 };
 
+// The server would not start a retrieval in the middle of the file (REST).
+class EFtpRestRefused : public EFtpError
+{
+public:
+    using EFtpError::EFtpError;
+};
+
 // A blocking FTP client (RFC 959) with active-mode data connections: for each transfer it
 // listens on its own address, tells the server with PORT and accepts the connection, but
 // only from the server's address. Every wait is bounded by the time-out and ends early when
@@ -33,11 +40,17 @@ public:
     // IPv4 address in host byte order.
     void connectToHost(uint32_t address, quint16 port);
     void login(const QString &user, const QString &password);
+    // Asks for the server's features (FEAT); afterwards canResume() says whether a
+    // retrieval can start in the middle of a file (REST STREAM).
+    void readFeatures();
+    bool canResume() const { return m_canResume; }
     void cwd(const QByteArray &argument);
     QList<TListEntry> list();
-    // Writes the file into fileFd; progress(bytes of this file so far) while it comes.
+    // Writes the file into fileFd from its current position; progress(bytes of this
+    // transfer so far) while it comes. With offset > 0 the server is asked to start there
+    // (REST); a server that will not throws EFtpRestRefused before anything is written.
     void retrieve(const QByteArray &argument, int fileFd,
-                  const std::function<void(qint64)> &progress);
+                  const std::function<void(qint64)> &progress, qint64 offset = 0);
     // Says QUIT when still connected (errors ignored) and closes.
     void disconnect();
     bool connected() const { return m_ctrl.valid(); }
@@ -52,14 +65,16 @@ private:
     Reply command(const QByteArray &line);
     void expect(const Reply &reply, int firstDigit, const QByteArray &what);
     // PORT, the command, then the data connection; sink gets every chunk.
-    void transfer(const QByteArray &line, const std::function<void(const char *, qint64)> &sink);
+    void transfer(const QByteArray &line, const std::function<void(const char *, qint64)> &sink,
+                  qint64 restartAt = 0);
     void checkCancel() const;
 
     const std::atomic_bool *m_cancel;
     int m_timeoutMs;
-    sock::Fd m_ctrl;
-    std::unique_ptr<sock::LineReader> m_reader;
-    sock::Endpoint m_server;
+    sock::TFd m_ctrl;
+    std::unique_ptr<sock::TLineReader> m_reader;
+    sock::TEndpoint m_server;
+    bool m_canResume = false;
 };
 
 } // namespace notavo::ftp

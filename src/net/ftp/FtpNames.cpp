@@ -88,6 +88,7 @@ QList<TListEntry> parseListing(const QByteArray &text)
         if (wanted == 8) {
             e.isDir = fields.at(0).startsWith('d');
             e.size = fields.at(4).toLongLong();
+            e.stamp = fields.at(5) + ' ' + fields.at(6) + ' ' + fields.at(7);
             if (line.at(0) == 'l') {
                 const qsizetype arrow = e.name.indexOf(" -> ");
                 if (arrow >= 0)
@@ -97,6 +98,7 @@ QList<TListEntry> parseListing(const QByteArray &text)
             // 01-05-24  12:00PM       <DIR>          name
             e.isDir = fields.at(2) == "<DIR>";
             e.size = e.isDir ? 0 : fields.at(2).toLongLong();
+            e.stamp = fields.at(0) + ' ' + fields.at(1);
         }
         entries.append(e);
     }

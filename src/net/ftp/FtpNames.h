@@ -38,6 +38,7 @@ struct TListEntry
     QByteArray name; // as listed
     bool isDir = false;
     qint64 size = 0;
+    QByteArray stamp; // the date and time as listed ("Jan 05 12:00", "01-05-24 12:00PM")
 };
 // Reads a Unix long listing (MS-DOS style "<DIR>" lines too); lines that are neither, such
 // as "total 12", are passed over.

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSet>
 #include <QTcpServer>
@@ -15,14 +16,17 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <list>
 #include <mutex>
 #include <optional>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace notavo {
 namespace ftp {
@@ -33,6 +37,8 @@ const QString kAttachmentUser = QStringLiteral("ParentDir");
 const QString kShareUser = QStringLiteral("SharePath");
 // After this many refused logins a connection is closed.
 constexpr int kMaxLoginFailures = 3;
+// Addresses whose failed logins are remembered at most; beyond, the oldest go first.
+constexpr std::size_t kMaxRememberedAddresses = 4096;
 
 // What the connections read of the server's settings, copied under the lock.
 struct TSettings
@@ -70,26 +76,84 @@ bool isBelowOrAt(const QString &path, const QString &folder)
     return path == folder || path.startsWith(folder + QLatin1Char('/'));
 }
 
-// Plain names of a share connection: UTF-8 when the bytes are UTF-8, else GB18030.
-QString decodePlain(const QByteArray &bytes)
+// Plain names of a share connection in the hex mode: UTF-8 when the bytes are UTF-8, else
+// GB18030, when that reads them without loss. Bytes that are neither name nothing: otherwise
+// different names would all become the same name with U+FFFD in it.
+std::optional<QString> decodePlain(const QByteArray &bytes)
 {
-    return textcodec::isValidUtf8(bytes) ? QString::fromUtf8(bytes) : textcodec::fromAnsi(bytes);
+    if (textcodec::isValidUtf8(bytes))
+        return QString::fromUtf8(bytes);
+    const QString name = textcodec::fromAnsi(bytes);
+    if (name.contains(QChar::ReplacementCharacter) || textcodec::toAnsi(name) != bytes)
+        return std::nullopt;
+    return name;
 }
 
-QByteArray encodePath(const QStringList &components)
+// For the log: a text from the network with its control characters written out, so that it
+// cannot start a line of its own.
+QString printable(const QString &text)
 {
-    QByteArray out = "/";
-    for (qsizetype i = 0; i < components.size(); ++i) {
-        if (i > 0)
-            out += '/';
-        out += encodeName(components.at(i)).toLatin1();
+    constexpr qsizetype kMax = 80;
+    QString out;
+    for (const QChar c : text.left(kMax)) {
+        const char16_t u = c.unicode();
+        if (u == u'\\')
+            out += QStringLiteral("\\\\");
+        else if (u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0))
+            out += QStringLiteral("\\x%1").arg(uint(u), 2, 16, QLatin1Char('0'));
+        else if (u == 0x2028 || u == 0x2029)
+            out += QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
     }
+    if (text.size() > kMax)
+        out += QStringLiteral("...");
     return out;
+}
+
+QString dotted(quint32 address)
+{
+    return QHostAddress(address).toString();
+}
+
+// "ABOR", also behind the Telnet interrupt and synch bytes some clients send first.
+QByteArray stripTelnetPrefix(QByteArray line)
+{
+    qsizetype skip = 0;
+    while (skip < line.size() && (uchar(line.at(skip)) >= 0x80 || uchar(line.at(skip)) < 0x20))
+        ++skip;
+    return line.mid(skip);
+}
+
+bool isAbort(const QByteArray &line)
+{
+    return stripTelnetPrefix(line).trimmed().toUpper() == "ABOR";
+}
+
+QByteArray utcStamp(const QDateTime &when)
+{
+    return when.toUTC().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
+}
+
+// The MLSD/MLST facts of an entry.
+QByteArray facts(const QFileInfo &info)
+{
+    QByteArray f = info.isDir() ? "type=dir;" : "type=file;";
+    if (!info.isDir())
+        f += "size=" + QByteArray::number(info.size()) + ';';
+    return f + "modify=" + utcStamp(info.lastModified()) + ';';
 }
 
 } // namespace
 
 class TSession;
+
+struct TLoginRecord
+{
+    int failures = 0;
+    qint64 lastFailure = 0;
+    qint64 nextAllowed = 0; // no login from the address is checked before this
+};
 
 struct TServerCore
 {
@@ -99,7 +163,17 @@ struct TServerCore
 
     std::mutex sessionsLock;
     std::list<std::unique_ptr<TSession>> sessions;
+
+    // Connections at once, in all and per client address.
+    std::mutex countsLock;
     std::atomic_int active{0};
+    std::unordered_map<quint32, int> perAddress;
+
+    std::mutex loginLock;
+    std::unordered_map<quint32, TLoginRecord> logins;
+    QElapsedTimer clock;
+
+    std::mutex logLock;
 
     TSettings snapshot() const
     {
@@ -108,6 +182,16 @@ struct TServerCore
     }
     void accept(int fd);
     void stopAll();
+    // Counts a connection from address in, unless a limit says no (then the reply why).
+    std::optional<QByteArray> admit(quint32 address);
+    void release(quint32 address);
+
+    qint64 now() const { return clock.elapsed(); }
+    qint64 delayAfter(int failures) const;
+    // The moment a login from address may be checked; later logins queue behind it.
+    qint64 loginTurn(quint32 address);
+    void loginFailed(quint32 address, const QString &user);
+    void log(const QString &line);
 };
 
 class TSession
@@ -129,14 +213,28 @@ public:
 private:
     enum class Kind { None, Attachment, Share };
     enum class DataMode { None, Active, Passive };
+    // How a name argument is read until OPTS UTF8 ON: hex-coded (plain bytes that are no
+    // hex text are taken as they are), or plain (UTF-8 or GB18030). After it every name is
+    // UTF-8.
+    enum class Names { Hex, Plain };
+    enum class Listing { Long, Names, Facts };
+    struct TEntry
+    {
+        QFileInfo info;
+        QString name;
+    };
 
     bool reply(const QByteArray &line)
     {
         return sock::writeAll(m_ctrl.get(), line + "\r\n", m_opt.transferTimeoutMs, &stop);
     }
+    bool serve();
     bool handle(const QByteArray &verb, const QByteArray &arg);
+    bool pass(const QByteArray &password);
     void login(const QByteArray &password);
-    std::optional<QStringList> walk(const QByteArray &arg, bool hexNames, bool clampAtRoot) const;
+    bool waitUntil(qint64 moment);
+    std::optional<QString> nameOf(const QByteArray &part, Names names) const;
+    std::optional<QStringList> walk(const QByteArray &arg, Names names, bool clampAtRoot) const;
     QString realOf(const QStringList &components) const
     {
         return m_root + components.join(QLatin1Char('/'));
@@ -150,35 +248,49 @@ private:
     }
     bool attachmentDirAllowed(const QString &canon) const;
     bool attachmentFileAllowed(const QString &canon) const;
+    bool visible(const QString &canon, bool isDir) const;
     std::optional<QString> fileToSend(const QByteArray &arg) const;
+    QByteArray listedName(const QString &name) const;
+    QByteArray pathText(const QStringList &components) const;
+    QByteArray shownPath(const QStringList &components) const;
+    QList<TEntry> entriesOf(const QString &dir, bool withDots) const;
 
     void setPort(const QByteArray &arg, bool extended);
     void setPassive(bool extended);
-    sock::Fd openData();
-    void list(const QByteArray &arg, bool namesOnly);
+    void options(const QByteArray &arg);
+    void restart(const QByteArray &arg);
+    sock::TFd openData();
+    void list(const QByteArray &arg, Listing kind);
+    void listOne(const QByteArray &arg);
     void retrieve(const QByteArray &arg);
     void store(const QByteArray &arg, bool append);
-    bool receiveInto(int fileFd, sock::Fd &data);
+    bool receiveInto(int fileFd, sock::TFd &data);
+    bool abortRequested();
+    bool endAborted();
     void shareCommand(const QByteArray &verb, const QByteArray &arg);
 
     TServerCore &m_core;
     const TFtpServerOptions m_opt;
-    sock::Fd m_ctrl;
-    sock::LineReader m_reader;
-    sock::Endpoint m_peer;
-    sock::Endpoint m_local;
+    sock::TFd m_ctrl;
+    sock::TLineReader m_reader;
+    sock::TEndpoint m_peer;
+    sock::TEndpoint m_local;
 
     QString m_user;
     Kind m_kind = Kind::None;
+    bool m_loggedInOnce = false;
+    bool m_utf8 = false;
     int m_failures = 0;
     QString m_root;      // with a trailing "/"
     QString m_rootCanon; // without
     QStringList m_cwd;   // decoded names below the root
     std::optional<QString> m_renameFrom;
+    qint64 m_restart = 0; // REST: where the next RETR starts
+    bool m_aborted = false;
 
     DataMode m_dataMode = DataMode::None;
-    sock::Endpoint m_activeTarget;
-    sock::Fd m_passive;
+    sock::TEndpoint m_activeTarget;
+    sock::TFd m_passive;
 };
 
 void TSession::run()
@@ -186,43 +298,72 @@ void TSession::run()
     m_peer = sock::peerEndpoint(m_ctrl.get());
     m_local = sock::localEndpoint(m_ctrl.get());
     sock::setNonBlocking(m_ctrl.get());
-    if (reply("220 Notavo FTP server ready.")) {
-        for (;;) {
-            QByteArray line;
-            const auto got = m_reader.readLine(&line, m_opt.idleTimeoutMs, &stop);
-            if (got == sock::LineReader::Result::TimedOut) {
-                reply("421 Timeout: no command for " +
-                      QByteArray::number(m_opt.idleTimeoutMs / 1000) +
-                      " seconds, closing the connection.");
-                break;
-            }
-            if (got == sock::LineReader::Result::TooLong) {
-                if (!reply("500 Command line too long."))
-                    break;
-                continue;
-            }
-            if (got != sock::LineReader::Result::Line)
-                break;
-            const qsizetype space = line.indexOf(' ');
-            const QByteArray verb = (space < 0 ? line : line.left(space)).trimmed().toUpper();
-            const QByteArray arg = space < 0 ? QByteArray() : line.mid(space + 1);
-            if (!handle(verb, arg))
-                break;
-        }
-    }
+    // Urgent bytes (an ABOR sent as urgent data) stay in the stream of commands.
+    const int one = 1;
+    ::setsockopt(m_ctrl.get(), SOL_SOCKET, SO_OOBINLINE, &one, sizeof one);
+    if (reply("220 Notavo FTP server ready."))
+        serve();
     ::shutdown(m_ctrl.get(), SHUT_RDWR);
     m_ctrl.reset();
     m_passive.reset();
-    --m_core.active;
+    m_core.release(m_peer.address);
     done = true;
+}
+
+bool TSession::serve()
+{
+    QElapsedTimer since;
+    since.start();
+    for (;;) {
+        // Until the first login the connection has loginTimeoutMs in all, however busy it
+        // keeps the line: a place is not held by talking without logging in.
+        int timeout = m_opt.idleTimeoutMs;
+        bool loginLimit = false;
+        if (!m_loggedInOnce && m_opt.loginTimeoutMs > 0) {
+            const qint64 left = m_opt.loginTimeoutMs - since.elapsed();
+            if (left < timeout || timeout < 0) {
+                timeout = int(std::max<qint64>(left, 0));
+                loginLimit = true;
+            }
+        }
+        QByteArray line;
+        const auto got = timeout == 0 && loginLimit ? sock::TLineReader::Result::TimedOut
+                                                    : m_reader.readLine(&line, timeout, &stop);
+        if (got == sock::TLineReader::Result::TimedOut) {
+            if (loginLimit) {
+                reply("421 Login timeout: no login within " +
+                      QByteArray::number(m_opt.loginTimeoutMs / 1000) +
+                      " seconds, closing the connection.");
+            } else {
+                reply("421 Timeout: no command for " +
+                      QByteArray::number(m_opt.idleTimeoutMs / 1000) +
+                      " seconds, closing the connection.");
+            }
+            return false;
+        }
+        if (got == sock::TLineReader::Result::TooLong) {
+            if (!reply("500 Command line too long."))
+                return false;
+            continue;
+        }
+        if (got != sock::TLineReader::Result::Line)
+            return false;
+        line = stripTelnetPrefix(line);
+        const qsizetype space = line.indexOf(' ');
+        const QByteArray verb = (space < 0 ? line : line.left(space)).trimmed().toUpper();
+        const QByteArray arg = space < 0 ? QByteArray() : line.mid(space + 1);
+        if (!handle(verb, arg))
+            return false;
+    }
 }
 
 bool TSession::handle(const QByteArray &verb, const QByteArray &arg)
 {
     static const QSet<QByteArray> known = {
-            "USER", "PASS", "QUIT", "NOOP", "SYST", "FEAT", "PWD",  "XPWD", "CWD",  "XCWD", "CDUP",
-            "TYPE", "MODE", "STRU", "PORT", "EPRT", "PASV", "EPSV", "LIST", "NLST", "RETR", "SIZE",
-            "STOR", "APPE", "DELE", "MKD",  "XMKD", "RMD",  "XRMD", "RNFR", "RNTO", "ABOR"};
+            "USER", "PASS", "QUIT", "NOOP", "SYST", "FEAT", "OPTS", "PWD",  "XPWD", "CWD",
+            "XCWD", "CDUP", "TYPE", "MODE", "STRU", "PORT", "EPRT", "PASV", "EPSV", "LIST",
+            "NLST", "MLSD", "MLST", "REST", "RETR", "SIZE", "MDTM", "STOR", "APPE", "DELE",
+            "MKD",  "XMKD", "RMD",  "XRMD", "RNFR", "RNTO", "ABOR"};
     if (!known.contains(verb))
         return reply("500 Syntax error, command unrecognized.");
     if (verb == "QUIT") {
@@ -233,28 +374,29 @@ bool TSession::handle(const QByteArray &verb, const QByteArray &arg)
         return reply("200 NOOP ok.");
     if (verb == "SYST")
         return reply("215 UNIX Type: L8");
-    if (verb == "FEAT")
-        return reply("211-Features:\r\n EPRT\r\n EPSV\r\n PASV\r\n SIZE\r\n211 End");
+    if (verb == "FEAT") {
+        return reply("211-Features:\r\n EPRT\r\n EPSV\r\n MDTM\r\n MLST type*;size*;modify*;\r\n"
+                     " PASV\r\n REST STREAM\r\n SIZE\r\n UTF8\r\n211 End");
+    }
+    if (verb == "OPTS") {
+        options(arg);
+        return true;
+    }
     if (verb == "USER") {
         m_kind = Kind::None;
-        m_user = decodePlain(arg);
+        m_user = decodePlain(arg).value_or(QString());
         return reply("331 Password required.");
     }
     if (verb == "PASS") {
         if (m_user.isEmpty())
             return reply("503 Login with USER first.");
-        login(arg);
-        if (m_kind == Kind::None) {
-            reply("530 Login incorrect.");
-            return ++m_failures < kMaxLoginFailures;
-        }
-        return reply("230 User logged in, proceed.");
+        return pass(arg);
     }
     if (m_kind == Kind::None)
         return reply("530 Please login with USER and PASS.");
 
     if (verb == "PWD" || verb == "XPWD")
-        return reply("257 \"" + encodePath(m_cwd) + "\" is the current directory.");
+        return reply("257 " + shownPath(m_cwd) + " is the current directory.");
     if (verb == "TYPE") {
         const QByteArray t = arg.trimmed().toUpper();
         if (t == "I" || t == "A" || t == "L 8" || t == "A N")
@@ -277,8 +419,12 @@ bool TSession::handle(const QByteArray &verb, const QByteArray &arg)
         setPassive(verb == "EPSV");
         return true;
     }
+    if (verb == "REST") {
+        restart(arg);
+        return true;
+    }
     if (verb == "CWD" || verb == "XCWD" || verb == "CDUP") {
-        const auto path = walk(verb == "CDUP" ? QByteArray("..") : arg, true, true);
+        const auto path = walk(verb == "CDUP" ? QByteArray("..") : arg, Names::Hex, true);
         if (path) {
             const QString canon = canonical(realOf(*path));
             if (QFileInfo(canon).isDir() && isBelowOrAt(canon, m_rootCanon) &&
@@ -289,18 +435,59 @@ bool TSession::handle(const QByteArray &verb, const QByteArray &arg)
         }
         return reply("550 Failed to change directory.");
     }
-    if (verb == "LIST" || verb == "NLST") {
-        list(arg, verb == "NLST");
+    if (verb == "LIST" || verb == "NLST" || verb == "MLSD") {
+        m_restart = 0;
+        list(arg, verb == "LIST"   ? Listing::Long
+                  : verb == "NLST" ? Listing::Names
+                                   : Listing::Facts);
+        return true;
+    }
+    if (verb == "MLST") {
+        listOne(arg);
         return true;
     }
     if (verb == "RETR") {
         retrieve(arg);
-        return true;
+        return !m_aborted || endAborted();
     }
     if (m_kind == Kind::Attachment)
         return reply("550 Requested action not taken.");
     shareCommand(verb, arg);
+    return !m_aborted || endAborted();
+}
+
+bool TSession::endAborted()
+{
+    m_aborted = false;
+    return reply("426 Connection closed; transfer aborted.") &&
+           reply("226 Abort successful, data connection closed.");
+}
+
+bool TSession::waitUntil(qint64 moment)
+{
+    while (m_core.now() < moment) {
+        if (stop)
+            return false;
+        std::this_thread::sleep_for(
+                std::chrono::milliseconds(std::min<qint64>(moment - m_core.now(), 100)));
+    }
     return true;
+}
+
+bool TSession::pass(const QByteArray &password)
+{
+    // Every login from an address that failed too often waits its turn, the right ones too:
+    // a quick answer for a right password would tell a guesser when to stop waiting.
+    if (!waitUntil(m_core.loginTurn(m_peer.address)))
+        return false;
+    login(password);
+    if (m_kind == Kind::None) {
+        m_core.loginFailed(m_peer.address, m_user);
+        reply("530 Login incorrect.");
+        return ++m_failures < kMaxLoginFailures;
+    }
+    m_loggedInOnce = true;
+    return reply("230 User logged in, proceed.");
 }
 
 void TSession::login(const QByteArray &password)
@@ -328,8 +515,9 @@ void TSession::login(const QByteArray &password)
         m_kind = Kind::Attachment;
         m_rootCanon = canon;
     } else if (m_user == kShareUser) {
-        if (s.sharePassword.isEmpty() || s.shareRoot.isEmpty() ||
-            !sameSecret(decodePlain(password), s.sharePassword))
+        const std::optional<QString> given = decodePlain(password);
+        if (s.sharePassword.isEmpty() || s.shareRoot.isEmpty() || !given ||
+            !sameSecret(*given, s.sharePassword))
             return;
         const QString canon = canonical(s.shareRoot);
         if (canon.isEmpty() || !QFileInfo(canon).isDir())
@@ -341,9 +529,31 @@ void TSession::login(const QByteArray &password)
     }
     m_root = NormalizeDir(m_rootCanon);
     m_renameFrom.reset();
+    m_restart = 0;
 }
 
-std::optional<QStringList> TSession::walk(const QByteArray &arg, bool hexNames,
+std::optional<QString> TSession::nameOf(const QByteArray &part, Names names) const
+{
+    if (m_utf8) {
+        if (!textcodec::isValidUtf8(part))
+            return std::nullopt;
+        return QString::fromUtf8(part);
+    }
+    if (names == Names::Hex) {
+        QString name;
+        if (decodeName(part, &name))
+            return name;
+        // Not hex at all: a plain name, as ordinary clients send it.
+        bool hex = part.size() % 2 == 0;
+        for (const char c : part)
+            hex = hex && std::isxdigit(uchar(c));
+        if (hex)
+            return std::nullopt;
+    }
+    return decodePlain(part);
+}
+
+std::optional<QStringList> TSession::walk(const QByteArray &arg, Names names,
                                           bool clampAtRoot) const
 {
     QStringList path = arg.startsWith('/') ? QStringList() : m_cwd;
@@ -357,18 +567,34 @@ std::optional<QStringList> TSession::walk(const QByteArray &arg, bool hexNames,
                 return std::nullopt;
             continue;
         }
-        QString name;
-        if (hexNames) {
-            if (!decodeName(part, &name))
-                return std::nullopt;
-        } else {
-            name = decodePlain(part);
-        }
-        if (!isPlainEntryName(name))
+        const std::optional<QString> name = nameOf(part, names);
+        if (!name || !isPlainEntryName(*name))
             return std::nullopt;
-        path.append(name);
+        path.append(*name);
     }
     return path;
+}
+
+QByteArray TSession::listedName(const QString &name) const
+{
+    return m_utf8 ? name.toUtf8() : encodeName(name).toLatin1();
+}
+
+QByteArray TSession::pathText(const QStringList &components) const
+{
+    QByteArray out = "/";
+    for (qsizetype i = 0; i < components.size(); ++i) {
+        if (i > 0)
+            out += '/';
+        out += listedName(components.at(i));
+    }
+    return out;
+}
+
+QByteArray TSession::shownPath(const QStringList &components) const
+{
+    // Quoted, with quotes inside doubled (RFC 959, appendix II).
+    return '"' + pathText(components).replace('"', "\"\"") + '"';
 }
 
 bool TSession::attachmentDirAllowed(const QString &canon) const
@@ -398,9 +624,17 @@ bool TSession::attachmentFileAllowed(const QString &canon) const
     return false;
 }
 
+// Whether an existing entry (canonical path) may be shown to and used by this connection.
+bool TSession::visible(const QString &canon, bool isDir) const
+{
+    return isBelowOrAt(canon, m_rootCanon) &&
+           (m_kind == Kind::Share ||
+            (isDir ? attachmentDirAllowed(canon) : attachmentFileAllowed(canon)));
+}
+
 void TSession::setPort(const QByteArray &arg, bool extended)
 {
-    sock::Endpoint target;
+    sock::TEndpoint target;
     bool ok = false;
     if (extended) {
         // EPRT |1|a.b.c.d|port|
@@ -469,7 +703,45 @@ void TSession::setPassive(bool extended)
           QByteArray::number(port & 255) + ").");
 }
 
-sock::Fd TSession::openData()
+void TSession::options(const QByteArray &arg)
+{
+    const QList<QByteArray> words = arg.trimmed().toUpper().split(' ');
+    if (words.value(0) == "UTF8" || words.value(0) == "UTF-8") {
+        const QByteArray state = words.value(1);
+        if (state.isEmpty() || state == "ON") {
+            m_utf8 = true;
+            reply("200 UTF8 mode on: names are plain UTF-8.");
+            return;
+        }
+        if (state == "OFF") {
+            m_utf8 = false;
+            reply("200 UTF8 mode off: names are hex-coded.");
+            return;
+        }
+    } else if (words.value(0) == "MLST") {
+        // The facts are always the same few.
+        reply("200 MLST OPTS type;size;modify;");
+        return;
+    }
+    reply("501 Option not understood.");
+}
+
+void TSession::restart(const QByteArray &arg)
+{
+    const QByteArray a = arg.trimmed();
+    bool ok = !a.isEmpty();
+    for (const char c : a)
+        ok = ok && std::isdigit(uchar(c));
+    const qint64 offset = ok ? a.toLongLong(&ok) : 0;
+    if (!ok) {
+        reply("501 REST needs a byte position.");
+        return;
+    }
+    m_restart = offset;
+    reply("350 Restarting at " + QByteArray::number(offset) + ". Send RETR to resume.");
+}
+
+sock::TFd TSession::openData()
 {
     const DataMode mode = m_dataMode;
     m_dataMode = DataMode::None;
@@ -478,8 +750,8 @@ sock::Fd TSession::openData()
                                  m_opt.transferTimeoutMs, &stop);
     }
     if (mode == DataMode::Passive) {
-        sock::Fd listener = std::move(m_passive);
-        sock::Fd fd = sock::acceptOne(listener.get(), m_opt.transferTimeoutMs, &stop);
+        sock::TFd listener = std::move(m_passive);
+        sock::TFd fd = sock::acceptOne(listener.get(), m_opt.transferTimeoutMs, &stop);
         if (fd.valid() && sock::peerEndpoint(fd.get()).address == m_peer.address) {
             sock::setNonBlocking(fd.get());
             return fd;
@@ -488,27 +760,14 @@ sock::Fd TSession::openData()
     return {};
 }
 
-void TSession::list(const QByteArray &arg, bool namesOnly)
+QList<TSession::TEntry> TSession::entriesOf(const QString &dir, bool withDots) const
 {
-    // Options such as "-la" are passed over; what remains names a folder.
-    QByteArray target;
-    for (const QByteArray &word : arg.trimmed().split(' ')) {
-        if (!word.isEmpty() && !word.startsWith('-'))
-            target = target.isEmpty() ? word : target + ' ' + word;
-    }
-    const auto path =
-            target.isEmpty() ? std::optional<QStringList>(m_cwd) : walk(target, true, false);
-    const QString dir = path ? canonical(realOf(*path)) : QString();
-    if (!path || !QFileInfo(dir).isDir() || !isBelowOrAt(dir, m_rootCanon) ||
-        (m_kind == Kind::Attachment && !attachmentDirAllowed(dir))) {
-        reply("550 No such directory.");
-        return;
-    }
-    const QDateTime now = QDateTime::currentDateTime();
-    QByteArray text;
+    QList<TEntry> out;
+    // A name with a line break cannot be written into a listing of plain names.
     auto add = [&](const QFileInfo &info, const QString &name) {
-        const QByteArray listed = encodeName(name).toLatin1();
-        text += (namesOnly ? listed : listingLine(info, listed, now)) + "\r\n";
+        if (m_utf8 && (name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r'))))
+            return;
+        out.append({info, name});
     };
     if (m_kind == Kind::Attachment && dir == m_rootCanon) {
         const TSettings s = m_core.snapshot();
@@ -524,27 +783,64 @@ void TSession::list(const QByteArray &arg, bool namesOnly)
                 add(info, name);
             }
         }
+        return out;
+    }
+    QDir::Filters filters = QDir::AllEntries | QDir::Hidden | QDir::System;
+    if (!withDots)
+        filters |= QDir::NoDotAndDotDot;
+    const QFileInfoList entries = QDir(dir).entryInfoList(filters, QDir::Name | QDir::DirsFirst);
+    for (const QFileInfo &info : entries) {
+        const QString name = info.fileName();
+        if (name != QLatin1String(".") && name != QLatin1String("..") && info.isSymLink() &&
+            !visible(info.canonicalFilePath(), info.isDir()))
+            continue;
+        add(info, name);
+    }
+    return out;
+}
+
+void TSession::list(const QByteArray &arg, Listing kind)
+{
+    // Options such as "-la" are passed over; what remains names a folder.
+    QByteArray target;
+    if (kind == Listing::Facts) {
+        target = arg.trimmed();
     } else {
-        const QDir d(dir);
-        QDir::Filters filters = QDir::AllEntries | QDir::Hidden | QDir::System;
-        if (namesOnly)
-            filters |= QDir::NoDotAndDotDot;
-        const QFileInfoList entries = d.entryInfoList(filters, QDir::Name | QDir::DirsFirst);
-        for (const QFileInfo &info : entries) {
-            const QString name = info.fileName();
-            if (name != QLatin1String(".") && name != QLatin1String("..") && info.isSymLink()) {
-                const QString c = info.canonicalFilePath();
-                const bool allowed =
-                        isBelowOrAt(c, m_rootCanon) &&
-                        (m_kind == Kind::Share ||
-                         (info.isDir() ? attachmentDirAllowed(c) : attachmentFileAllowed(c)));
-                if (!allowed)
-                    continue;
-            }
-            add(info, name);
+        for (const QByteArray &word : arg.trimmed().split(' ')) {
+            if (!word.isEmpty() && !word.startsWith('-'))
+                target = target.isEmpty() ? word : target + ' ' + word;
         }
     }
-    sock::Fd data = openData();
+    const auto path =
+            target.isEmpty() ? std::optional<QStringList>(m_cwd) : walk(target, Names::Hex, false);
+    const QString dir = path ? canonical(realOf(*path)) : QString();
+    if (!path || !QFileInfo(dir).isDir() || !isBelowOrAt(dir, m_rootCanon) ||
+        (m_kind == Kind::Attachment && !attachmentDirAllowed(dir))) {
+        reply("550 No such directory.");
+        return;
+    }
+    // The long listing of the hex-coded names keeps "." and ".." as the file system reports
+    // them, as the messenger's peers have always seen it; ordinary clients read them as
+    // folders, so the plain names and the other listings leave them out.
+    const QDateTime now = QDateTime::currentDateTime();
+    QByteArray text;
+    const QList<TEntry> entries = entriesOf(dir, kind == Listing::Long && !m_utf8);
+    for (const TEntry &e : entries) {
+        const QByteArray listed = listedName(e.name);
+        switch (kind) {
+        case Listing::Long:
+            text += listingLine(e.info, listed, now);
+            break;
+        case Listing::Names:
+            text += listed;
+            break;
+        case Listing::Facts:
+            text += facts(e.info) + ' ' + listed;
+            break;
+        }
+        text += "\r\n";
+    }
+    sock::TFd data = openData();
     if (!data.valid()) {
         reply("425 Can't open data connection.");
         return;
@@ -559,52 +855,86 @@ void TSession::list(const QByteArray &arg, bool namesOnly)
     reply("226 Directory send OK.");
 }
 
+void TSession::listOne(const QByteArray &arg)
+{
+    const QByteArray target = arg.trimmed();
+    const auto path =
+            target.isEmpty() ? std::optional<QStringList>(m_cwd) : walk(target, Names::Hex, false);
+    const QString canon = path ? canonical(realOf(*path)) : QString();
+    const QFileInfo info(canon);
+    if (!path || canon.isEmpty() || !visible(canon, info.isDir())) {
+        reply("550 No such file or directory.");
+        return;
+    }
+    const QByteArray shown = pathText(*path);
+    reply("250-Listing " + shown);
+    reply(' ' + facts(info) + ' ' + shown);
+    reply("250 End.");
+}
+
 std::optional<QString> TSession::fileToSend(const QByteArray &arg) const
 {
-    if (m_kind == Kind::Attachment) {
+    if (m_kind == Kind::Attachment && !m_utf8) {
         QString name;
         const QByteArray last = arg.mid(arg.lastIndexOf('/') + 1);
         if (!decodeName(last, &name) || !isPlainEntryName(name))
             return std::nullopt;
         const QString canon = canonical(realOf(m_cwd + QStringList{name}));
-        if (QFileInfo(canon).isFile() && isBelowOrAt(canon, m_rootCanon) &&
-            attachmentFileAllowed(canon))
+        if (QFileInfo(canon).isFile() && visible(canon, false))
             return canon;
         return std::nullopt;
     }
-    const auto path = walk(arg, false, false);
+    const auto path = walk(arg, Names::Plain, false);
     if (!path)
         return std::nullopt;
     const QString canon = canonical(realOf(*path));
-    if (QFileInfo(canon).isFile() && isBelowOrAt(canon, m_rootCanon))
+    if (QFileInfo(canon).isFile() && visible(canon, false))
         return canon;
     return std::nullopt;
 }
 
+bool TSession::abortRequested()
+{
+    // Only ABOR ends a transfer. A client that closed its side of the control connection
+    // may still be reading the data (a script that sent its commands and is done writing);
+    // one that has gone away breaks the data connection too.
+    m_reader.pump();
+    m_aborted = m_reader.takeLine(isAbort);
+    return m_aborted;
+}
+
 void TSession::retrieve(const QByteArray &arg)
 {
+    const qint64 offset = std::exchange(m_restart, 0);
     const auto file = fileToSend(arg);
     if (!file) {
         reply("550 File not found.");
         return;
     }
-    sock::Fd in(::open(QFile::encodeName(*file).constData(), O_RDONLY | O_CLOEXEC));
+    sock::TFd in(::open(QFile::encodeName(*file).constData(), O_RDONLY | O_CLOEXEC));
     struct stat st
     {};
     if (!in.valid() || ::fstat(in.get(), &st) != 0) {
         reply("550 Could not open the file.");
         return;
     }
-    sock::Fd data = openData();
+    if (offset > qint64(st.st_size) || ::lseek(in.get(), off_t(offset), SEEK_SET) != offset) {
+        reply("554 Restart position beyond the end of the file.");
+        return;
+    }
+    sock::TFd data = openData();
     if (!data.valid()) {
         reply("425 Can't open data connection.");
         return;
     }
-    reply("150 Opening BINARY mode data connection (" + QByteArray::number(qint64(st.st_size)) +
-          " bytes).");
+    const qint64 count = qint64(st.st_size) - offset;
+    reply("150 Opening BINARY mode data connection (" + QByteArray::number(count) + " bytes).");
     qint64 sent = 0;
-    if (!sock::sendFile(data.get(), in.get(), st.st_size, m_opt.transferTimeoutMs, &stop, &sent)) {
-        reply("426 Connection closed; transfer aborted.");
+    if (!sock::sendFile(data.get(), in.get(), count, m_opt.transferTimeoutMs, &stop, &sent,
+                        m_ctrl.get(), [this] { return abortRequested(); })) {
+        data.reset();
+        if (!m_aborted)
+            reply("426 Connection closed; transfer aborted.");
         return;
     }
     ::shutdown(data.get(), SHUT_WR);
@@ -612,25 +942,48 @@ void TSession::retrieve(const QByteArray &arg)
     reply("226 Transfer complete.");
 }
 
-bool TSession::receiveInto(int fileFd, sock::Fd &data)
+bool TSession::receiveInto(int fileFd, sock::TFd &data)
 {
     QByteArray buffer(1024 * 1024, Qt::Uninitialized);
+    QElapsedTimer stalled;
+    stalled.start();
+    bool watching = true;
     for (;;) {
-        const qint64 n = sock::readSome(data.get(), buffer.data(), buffer.size(),
-                                        m_opt.transferTimeoutMs, &stop);
+        if (stop)
+            return false;
+        pollfd p[2] = {{data.get(), POLLIN, 0}, {m_ctrl.get(), POLLIN, 0}};
+        const int ready = ::poll(p, watching ? 2 : 1, 200);
+        if (ready < 0 && errno != EINTR)
+            return false;
+        if (watching && (p[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+            if (abortRequested())
+                return false;
+            if (sock::readable(m_ctrl.get()))
+                watching = false;
+        }
+        if (!(p[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+            if (stalled.elapsed() > m_opt.transferTimeoutMs)
+                return false;
+            continue;
+        }
+        const ssize_t n = ::recv(data.get(), buffer.data(), size_t(buffer.size()), MSG_DONTWAIT);
         if (n == 0)
             return true;
-        if (n < 0)
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
+                continue;
             return false;
-        const char *p = buffer.constData();
+        }
+        stalled.restart();
+        const char *p2 = buffer.constData();
         qint64 left = n;
         while (left > 0) {
-            const ssize_t w = ::write(fileFd, p, size_t(left));
+            const ssize_t w = ::write(fileFd, p2, size_t(left));
             if (w < 0 && errno == EINTR)
                 continue;
             if (w <= 0)
                 return false;
-            p += w;
+            p2 += w;
             left -= w;
         }
     }
@@ -638,7 +991,13 @@ bool TSession::receiveInto(int fileFd, sock::Fd &data)
 
 void TSession::store(const QByteArray &arg, bool append)
 {
-    const auto path = walk(arg, false, false);
+    // Only retrievals resume: an upload that claims to continue would replace the file with
+    // its tail.
+    if (std::exchange(m_restart, 0) != 0) {
+        reply("504 Uploads cannot be resumed, send the whole file.");
+        return;
+    }
+    const auto path = walk(arg, Names::Plain, false);
     const QString real = path && !path->isEmpty() ? realOf(*path) : QString();
     if (real.isEmpty() || !confinedNew(real) || QFileInfo(real).isDir()) {
         reply("553 Requested action not taken. File name not allowed.");
@@ -651,12 +1010,12 @@ void TSession::store(const QByteArray &arg, bool append)
                                           QFileInfo(real).fileName() + QStringLiteral(".part-") +
                                           QString::number(quintptr(this), 16);
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (append ? O_APPEND : O_TRUNC);
-    sock::Fd out(::open(QFile::encodeName(temp).constData(), flags, 0644));
+    sock::TFd out(::open(QFile::encodeName(temp).constData(), flags, 0644));
     if (!out.valid()) {
         reply("553 Could not create the file.");
         return;
     }
-    sock::Fd data = openData();
+    sock::TFd data = openData();
     if (!data.valid()) {
         if (!append)
             ::unlink(QFile::encodeName(temp).constData());
@@ -666,6 +1025,7 @@ void TSession::store(const QByteArray &arg, bool append)
     reply("150 Ok to send data.");
     const bool ok = receiveInto(out.get(), data) && ::fsync(out.get()) == 0;
     out.reset();
+    data.reset();
     if (!append) {
         if (ok && ::rename(QFile::encodeName(temp).constData(),
                            QFile::encodeName(real).constData()) == 0) {
@@ -677,7 +1037,8 @@ void TSession::store(const QByteArray &arg, bool append)
         reply("226 Transfer complete.");
         return;
     }
-    reply("451 Requested action aborted: local error in processing.");
+    if (!m_aborted)
+        reply("451 Requested action aborted: local error in processing.");
 }
 
 void TSession::shareCommand(const QByteArray &verb, const QByteArray &arg)
@@ -688,13 +1049,17 @@ void TSession::shareCommand(const QByteArray &verb, const QByteArray &arg)
         store(arg, verb == "APPE");
         return;
     }
-    const auto path = walk(arg, false, false);
+    const auto path = walk(arg, Names::Plain, false);
     const QString real = path ? realOf(*path) : QString();
-    if (verb == "SIZE") {
+    if (verb == "SIZE" || verb == "MDTM") {
         const QString canon = path ? canonical(real) : QString();
         const QFileInfo info(canon);
-        const bool file = info.isFile() && isBelowOrAt(canon, m_rootCanon);
-        reply("213 " + QByteArray::number(file ? info.size() : 0));
+        if (!info.isFile() || !isBelowOrAt(canon, m_rootCanon)) {
+            reply("550 No such file.");
+            return;
+        }
+        reply("213 " +
+              (verb == "SIZE" ? QByteArray::number(info.size()) : utcStamp(info.lastModified())));
         return;
     }
     if (verb == "DELE") {
@@ -712,7 +1077,7 @@ void TSession::shareCommand(const QByteArray &verb, const QByteArray &arg)
     if (verb == "MKD" || verb == "XMKD") {
         if (path && !path->isEmpty() && confinedNew(real) && !QFileInfo::exists(real) &&
             QDir().mkdir(real)) {
-            reply("257 \"" + encodePath(*path) + "\" created.");
+            reply("257 " + shownPath(*path) + " created.");
             return;
         }
         reply("550 Could not create the directory.");
@@ -760,8 +1125,8 @@ void TSession::shareCommand(const QByteArray &verb, const QByteArray &arg)
         const QFileInfo target(real);
         if (target.exists() || target.isSymLink()) {
             // The user's note, then an error reply: the file stays as it was.
-            const QString note =
-                    QStringLiteral("%1已经存在,请重新改变文件名称.").arg(decodePlain(arg));
+            const QString note = QStringLiteral("%1已经存在,请重新改变文件名称.")
+                                         .arg(nameOf(arg, Names::Plain).value_or(QString()));
             // A line inside the reply that begins with a digit is padded (RFC 959, 4.2):
             // a name such as "553 x" would otherwise end the reply early.
             QByteArray noteLine = note.toUtf8();
@@ -784,27 +1149,134 @@ void TSession::shareCommand(const QByteArray &verb, const QByteArray &arg)
     reply("502 Command not implemented.");
 }
 
+void TServerCore::log(const QString &line)
+{
+    std::lock_guard guard(logLock);
+    if (options.log) {
+        options.log(line);
+        return;
+    }
+    const QByteArray stamped = QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() +
+                               " Notavo FTP: " + line.toUtf8() + '\n';
+    std::fwrite(stamped.constData(), 1, size_t(stamped.size()), stderr);
+    std::fflush(stderr);
+}
+
+std::optional<QByteArray> TServerCore::admit(quint32 address)
+{
+    std::lock_guard guard(countsLock);
+    if (active.load() >= options.maxConnections) {
+        return "421 Too many connections (" + QByteArray::number(options.maxConnections) +
+               "), try again later.";
+    }
+    int &mine = perAddress[address];
+    if (mine >= options.maxConnectionsPerAddress) {
+        if (mine == 0)
+            perAddress.erase(address);
+        return "421 Too many connections from your address (" +
+               QByteArray::number(options.maxConnectionsPerAddress) + "), try again later.";
+    }
+    ++mine;
+    ++active;
+    return std::nullopt;
+}
+
+void TServerCore::release(quint32 address)
+{
+    std::lock_guard guard(countsLock);
+    const auto it = perAddress.find(address);
+    if (it != perAddress.end() && --it->second <= 0)
+        perAddress.erase(it);
+    --active;
+}
+
+qint64 TServerCore::delayAfter(int failures) const
+{
+    const int over = failures - options.freeLoginFailures;
+    if (over < 0 || options.loginDelayMs <= 0)
+        return 0;
+    const qint64 most = std::max(options.maxLoginDelayMs, options.loginDelayMs);
+    qint64 delay = options.loginDelayMs;
+    for (int i = 0; i < over && delay < most; ++i)
+        delay *= 2;
+    return std::min(delay, most);
+}
+
+qint64 TServerCore::loginTurn(quint32 address)
+{
+    std::lock_guard guard(loginLock);
+    const qint64 t = now();
+    const auto it = logins.find(address);
+    if (it == logins.end())
+        return t;
+    TLoginRecord &r = it->second;
+    if (t - r.lastFailure > options.loginFailureMemoryMs && r.nextAllowed <= t) {
+        logins.erase(it);
+        return t;
+    }
+    const qint64 delay = delayAfter(r.failures);
+    if (delay == 0)
+        return t;
+    // Logins that wait at the same time are checked one after the other, a delay apart, so
+    // that more connections do not make more guesses.
+    const qint64 turn = std::max(t, r.nextAllowed);
+    r.nextAllowed = turn + delay;
+    return turn;
+}
+
+void TServerCore::loginFailed(quint32 address, const QString &user)
+{
+    int failures = 0;
+    qint64 wait = 0;
+    {
+        std::lock_guard guard(loginLock);
+        const qint64 t = now();
+        if (logins.size() >= kMaxRememberedAddresses && !logins.count(address)) {
+            auto oldest = logins.begin();
+            for (auto it = logins.begin(); it != logins.end(); ++it) {
+                if (it->second.lastFailure < oldest->second.lastFailure)
+                    oldest = it;
+            }
+            logins.erase(oldest);
+        }
+        TLoginRecord &r = logins[address];
+        if (t - r.lastFailure > options.loginFailureMemoryMs && r.nextAllowed <= t)
+            r = TLoginRecord{};
+        failures = ++r.failures;
+        r.lastFailure = t;
+        r.nextAllowed = std::max(r.nextAllowed, t + delayAfter(failures));
+        wait = r.nextAllowed - t;
+    }
+    QString line = QStringLiteral("refused login as \"%1\" from %2 (%3 failed from there)")
+                           .arg(printable(user), dotted(address))
+                           .arg(failures);
+    if (wait > 0)
+        line += QStringLiteral("; its next login waits %1 ms").arg(wait);
+    log(line);
+}
+
 void TServerCore::accept(int fd)
 {
-    std::lock_guard guard(sessionsLock);
-    for (auto it = sessions.begin(); it != sessions.end();) {
-        if ((*it)->done) {
-            (*it)->thread.join();
-            it = sessions.erase(it);
-        } else {
-            ++it;
+    {
+        std::lock_guard guard(sessionsLock);
+        for (auto it = sessions.begin(); it != sessions.end();) {
+            if ((*it)->done) {
+                (*it)->thread.join();
+                it = sessions.erase(it);
+            } else {
+                ++it;
+            }
         }
     }
-    if (active.load() >= options.maxConnections) {
-        const QByteArray busy = "421 Too many connections (" +
-                                QByteArray::number(options.maxConnections) +
-                                "), try again later.\r\n";
-        ::send(fd, busy.constData(), size_t(busy.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+    const quint32 address = sock::peerEndpoint(fd).address;
+    if (const std::optional<QByteArray> busy = admit(address)) {
+        const QByteArray line = *busy + "\r\n";
+        ::send(fd, line.constData(), size_t(line.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
         ::shutdown(fd, SHUT_RDWR);
         ::close(fd);
         return;
     }
-    ++active;
+    std::lock_guard guard(sessionsLock);
     auto session = std::make_unique<TSession>(*this, fd);
     TSession *raw = session.get();
     session->thread = std::thread([raw] { raw->run(); });
@@ -847,6 +1319,7 @@ TFtpServer::TFtpServer(const TFtpServerOptions &options, QObject *parent)
     , m_thread(new QThread(this))
 {
     m_core->options = options;
+    m_core->clock.start();
     m_thread->setObjectName(QStringLiteral("ftp-listener"));
     m_thread->start();
     // Runs the listener's set-up and tear-down on the listener thread.
@@ -949,7 +1422,11 @@ int TFtpServer::connectionCount() const
 
 void TFtpServer::serveConnection(int fd)
 {
-    ++m_core->active;
+    {
+        std::lock_guard guard(m_core->countsLock);
+        ++m_core->active;
+        ++m_core->perAddress[ftp::sock::peerEndpoint(fd).address];
+    }
     ftp::TSession session(*m_core, fd);
     session.run();
 }

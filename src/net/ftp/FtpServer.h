@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QThread;
@@ -19,14 +20,30 @@ struct TFtpServerOptions
     // The local port active-mode data connections come from (0: any).
     quint16 dataPort = 5599;
     QHostAddress listenAddress = QHostAddress(QHostAddress::AnyIPv4);
-    // A connection that sends no command for this long is closed with 421.
+    // A connection that sends no whole command line for this long is closed with 421.
     int idleTimeoutMs = 5 * 60 * 1000;
+    // A connection that has not logged in this long after it opened is closed with 421
+    // (0: no limit).
+    int loginTimeoutMs = 30 * 1000;
     // A data connection that cannot be opened, or moves no byte, for this long is given up.
     int transferTimeoutMs = 60 * 1000;
-    // More connections at once are greeted with 421 and closed.
+    // More connections at once, in all or from one client address, are greeted with 421 and
+    // closed: one machine cannot take every place.
     int maxConnections = 32;
+    int maxConnectionsPerAddress = 8;
+    // Failed logins from one client address: after this many, every further login from that
+    // address waits loginDelayMs, doubling with each failure up to maxLoginDelayMs (0: no
+    // waits). Failures are forgotten after loginFailureMemoryMs without a new one. Other
+    // addresses are not affected.
+    int freeLoginFailures = 3;
+    int loginDelayMs = 1000;
+    int maxLoginDelayMs = 8000;
+    int loginFailureMemoryMs = 15 * 60 * 1000;
     // Longer command lines are answered with 500 and passed over.
     int maxLineLength = 4096;
+    // Receives one line per refused login (from the connections' threads, one at a time).
+    // Empty: standard error with a time stamp.
+    std::function<void(const QString &)> log;
 };
 
 namespace ftp {
@@ -40,7 +57,10 @@ class TListener;
 //   to;
 // - "SharePath" with the share password: a share connection to the shared folder, which may
 //   also store, rename and delete. Without a share password nobody logs in this way.
-// Names on these connections are the hex digits of the GB18030 bytes (ftp::encodeName).
+// Names on these connections are the hex digits of the GB18030 bytes (ftp::encodeName), as
+// the messenger's own client and its peers expect. A client that says OPTS UTF8 ON (FEAT
+// offers it) gets plain UTF-8 names instead, in listings and in every command, so that
+// ordinary FTP clients can copy a share; REST (for RETR), MDTM, MLSD and MLST serve them too.
 //
 // The listener runs on a thread of its own and each connection on one more, with blocking
 // reads and writes bounded by time-outs: a connection's commands are a plain sequence, a

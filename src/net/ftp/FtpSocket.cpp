@@ -14,6 +14,7 @@
 #include <pthread.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace notavo::ftp::sock {
@@ -34,21 +35,21 @@ sockaddr_in toSockaddr(uint32_t address, uint16_t port)
 
 } // namespace
 
-Fd &Fd::operator=(Fd &&other) noexcept
+TFd &TFd::operator=(TFd &&other) noexcept
 {
     if (this != &other)
         reset(other.release());
     return *this;
 }
 
-int Fd::release()
+int TFd::release()
 {
     const int fd = m_fd;
     m_fd = -1;
     return fd;
 }
 
-void Fd::reset(int fd)
+void TFd::reset(int fd)
 {
     if (m_fd >= 0)
         ::close(m_fd);
@@ -78,7 +79,7 @@ Wait waitFor(int fd, bool forWrite, int timeoutMs, const std::atomic_bool *stop)
     }
 }
 
-Endpoint localEndpoint(int fd)
+TEndpoint localEndpoint(int fd)
 {
     sockaddr_in sa{};
     socklen_t len = sizeof sa;
@@ -87,7 +88,7 @@ Endpoint localEndpoint(int fd)
     return {ntohl(sa.sin_addr.s_addr), ntohs(sa.sin_port)};
 }
 
-Endpoint peerEndpoint(int fd)
+TEndpoint peerEndpoint(int fd)
 {
     sockaddr_in sa{};
     socklen_t len = sizeof sa;
@@ -144,9 +145,9 @@ qint64 readSome(int fd, char *data, qint64 size, int timeoutMs, const std::atomi
     }
 }
 
-Fd listenOn(uint32_t address, uint16_t port, int backlog)
+TFd listenOn(uint32_t address, uint16_t port, int backlog)
 {
-    Fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    TFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!fd.valid())
         return {};
     const int one = 1;
@@ -159,21 +160,21 @@ Fd listenOn(uint32_t address, uint16_t port, int backlog)
     return fd;
 }
 
-Fd acceptOne(int listenFd, int timeoutMs, const std::atomic_bool *stop)
+TFd acceptOne(int listenFd, int timeoutMs, const std::atomic_bool *stop)
 {
     for (;;) {
         if (waitFor(listenFd, false, timeoutMs, stop) != Wait::Ready)
             return {};
         const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd >= 0)
-            return Fd(fd);
+            return TFd(fd);
         if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK && errno != ECONNABORTED)
             return {};
     }
 }
 
-Fd connectFrom(uint32_t localAddress, uint16_t localPort, Endpoint remote, int timeoutMs,
-               const std::atomic_bool *stop, bool *fellBack)
+TFd connectFrom(uint32_t localAddress, uint16_t localPort, TEndpoint remote, int timeoutMs,
+                const std::atomic_bool *stop, bool *fellBack)
 {
     if (fellBack)
         *fellBack = false;
@@ -185,7 +186,7 @@ Fd connectFrom(uint32_t localAddress, uint16_t localPort, Endpoint remote, int t
             if (fellBack)
                 *fellBack = true;
         }
-        Fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        TFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
         if (!fd.valid())
             return {};
         const int one = 1;
@@ -224,10 +225,10 @@ namespace {
 // sendfile(2) has no MSG_NOSIGNAL: to a receiver that has gone away it raises SIGPIPE, which
 // would end the whole program (a cancelled download must only fail the transfer). While one
 // lives, SIGPIPE is held back in this thread, and one raised meanwhile is taken off again.
-class SigPipeHeld
+class TSigPipeHeld
 {
 public:
-    SigPipeHeld()
+    TSigPipeHeld()
     {
         sigemptyset(&m_pipe);
         sigaddset(&m_pipe, SIGPIPE);
@@ -236,7 +237,7 @@ public:
         m_wasPending = sigismember(&pending, SIGPIPE) == 1;
         pthread_sigmask(SIG_BLOCK, &m_pipe, &m_old);
     }
-    ~SigPipeHeld()
+    ~TSigPipeHeld()
     {
         if (!m_wasPending) {
             const timespec none{};
@@ -245,8 +246,8 @@ public:
         }
         pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
     }
-    SigPipeHeld(const SigPipeHeld &) = delete;
-    SigPipeHeld &operator=(const SigPipeHeld &) = delete;
+    TSigPipeHeld(const TSigPipeHeld &) = delete;
+    TSigPipeHeld &operator=(const TSigPipeHeld &) = delete;
 
 private:
     sigset_t m_pipe;
@@ -256,38 +257,95 @@ private:
 
 } // namespace
 
-bool sendFile(int socketFd, int fileFd, qint64 count, int timeoutMs, const std::atomic_bool *stop,
-              qint64 *sent)
+bool readable(int fd)
 {
-    constexpr qint64 kChunk = qint64(4) * 1024 * 1024;
-    const SigPipeHeld held;
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0;
+}
+
+namespace {
+
+// For the length of a transfer the socket blocks, with a send time-out of one slice: the
+// kernel then moves the file in a few large calls with its own waits, as fast as the receiver
+// takes it, and every slice still comes back to look at the stop flag, the control
+// connection and the stall time.
+class TBlockingSlices
+{
+public:
+    explicit TBlockingSlices(int fd)
+        : m_fd(fd)
+        , m_flags(::fcntl(fd, F_GETFL, 0))
+    {
+        socklen_t length = sizeof m_timeout;
+        ::getsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &m_timeout, &length);
+        const timeval slice{0, kSliceMs * 1000};
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &slice, sizeof slice);
+        if (m_flags >= 0)
+            ::fcntl(fd, F_SETFL, m_flags & ~O_NONBLOCK);
+    }
+    ~TBlockingSlices()
+    {
+        if (m_flags >= 0)
+            ::fcntl(m_fd, F_SETFL, m_flags);
+        ::setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &m_timeout, sizeof m_timeout);
+    }
+    TBlockingSlices(const TBlockingSlices &) = delete;
+    TBlockingSlices &operator=(const TBlockingSlices &) = delete;
+
+private:
+    int m_fd;
+    int m_flags;
+    timeval m_timeout{};
+};
+
+} // namespace
+
+bool sendFile(int socketFd, int fileFd, qint64 count, int timeoutMs, const std::atomic_bool *stop,
+              qint64 *sent, int watchFd, const std::function<bool()> &interrupted)
+{
+    // Large enough that the calls cost nothing, small enough that an ABOR is seen at once.
+    constexpr qint64 kChunk = qint64(16) * 1024 * 1024;
+    const TSigPipeHeld held;
+    const TBlockingSlices blocking(socketFd);
+    bool watching = watchFd >= 0 && interrupted;
     *sent = 0;
+    QElapsedTimer stalled;
+    stalled.start();
     while (*sent < count) {
         if (stop && stop->load())
             return false;
+        if (watching && readable(watchFd)) {
+            if (interrupted())
+                return false;
+            // More waits there than one command: it is read after the transfer.
+            if (readable(watchFd))
+                watching = false;
+        }
         const ssize_t n =
                 ::sendfile(socketFd, fileFd, nullptr, size_t(std::min(kChunk, count - *sent)));
         if (n > 0) {
             *sent += n;
+            stalled.restart();
             continue;
         }
         if (n == 0)
             return true; // the file got shorter while it was sent: what there was went out
         if (errno == EINTR)
             continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            if (waitFor(socketFd, true, timeoutMs, stop) != Wait::Ready)
-                return false;
-            continue;
-        }
-        return false;
+        // A slice went by and the receiver took nothing.
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return false;
+        if (timeoutMs >= 0 && stalled.elapsed() >= timeoutMs)
+            return false;
     }
     return true;
 }
 
-LineReader::Result LineReader::readLine(QByteArray *line, int timeoutMs,
-                                        const std::atomic_bool *stop)
+TLineReader::Result TLineReader::readLine(QByteArray *line, int timeoutMs,
+                                          const std::atomic_bool *stop)
 {
+    QElapsedTimer clock;
+    clock.start();
     for (;;) {
         const qsizetype end = m_buffer.indexOf('\n');
         if (end >= 0) {
@@ -311,9 +369,15 @@ LineReader::Result LineReader::readLine(QByteArray *line, int timeoutMs,
                 return Result::TooLong;
             }
         }
+        int left = timeoutMs;
+        if (timeoutMs >= 0) {
+            left = int(std::max<qint64>(0, timeoutMs - clock.elapsed()));
+            if (left == 0)
+                return Result::TimedOut;
+        }
         char chunk[4096];
         Wait why = Wait::Ready;
-        const qint64 n = readSome(m_fd, chunk, sizeof chunk, timeoutMs, stop, &why);
+        const qint64 n = readSome(m_fd, chunk, sizeof chunk, left, stop, &why);
         if (n == 0)
             return Result::Closed;
         if (n < 0) {
@@ -322,6 +386,46 @@ LineReader::Result LineReader::readLine(QByteArray *line, int timeoutMs,
             return why == Wait::Stopped ? Result::Stopped : Result::Closed;
         }
         m_buffer.append(chunk, n);
+    }
+}
+
+bool TLineReader::pump()
+{
+    // Enough for a command behind a long line; the rest waits in the socket.
+    while (m_buffer.size() <= m_maxLength + 4096) {
+        char chunk[4096];
+        const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (n > 0) {
+            m_buffer.append(chunk, n);
+            continue;
+        }
+        if (n == 0)
+            return false;
+        if (errno == EINTR)
+            continue;
+        return errno == EAGAIN || errno == EWOULDBLOCK;
+    }
+    return true;
+}
+
+bool TLineReader::takeLine(const std::function<bool(const QByteArray &)> &match)
+{
+    qsizetype start = 0;
+    bool first = true;
+    for (;;) {
+        const qsizetype end = m_buffer.indexOf('\n', start);
+        if (end < 0)
+            return false;
+        QByteArray line = m_buffer.mid(start, end - start);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        // The rest of a line that was too long is no command.
+        if (!(first && m_skipping) && line.size() <= m_maxLength && match(line)) {
+            m_buffer.remove(start, end + 1 - start);
+            return true;
+        }
+        first = false;
+        start = end + 1;
     }
 }
 

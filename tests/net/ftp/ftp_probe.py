@@ -9,6 +9,9 @@ ops:  raw:LINE   send a command, print its reply ("ok <reply>" or "err <reply>")
       stor:NAME:TEXT   STOR of TEXT (UTF-8)
       dataport   prints "P <port>": the server's port of an active-mode data connection
       stall:ARG  RETR without reading the data; prints the final reply
+      utf8       OPTS UTF8 ON (names in plain UTF-8 from then on)
+      rest:N:ARG REST N, then RETR; prints "R <sha256> <length>" of what came
+      mlsd[:ARG] MLSD, one "M <name> <type> <size>" per entry
 Each reply is printed on one line; multi-line replies are joined with " | ".
 """
 import ftplib
@@ -67,6 +70,18 @@ def main():
                     pass
                 conn.close()
                 ftp.voidresp()
+            elif name == "utf8":
+                show("ok", ftp.sendcmd("OPTS UTF8 ON"))
+            elif name == "rest":
+                offset, _, target = arg.partition(":")
+                chunks = []
+                ftp.retrbinary("RETR " + target, chunks.append, rest=int(offset))
+                data = b"".join(chunks)
+                show("R", "%s %d" % (hashlib.sha256(data).hexdigest(), len(data)))
+            elif name == "mlsd":
+                for entry, f in ftp.mlsd(arg):
+                    show("M", "%s %s %s" % (entry, f.get("type"), f.get("size", "-")))
+                show("ok", "mlsd done")
             elif name == "stall":
                 conn, _ = ftp.ntransfercmd("RETR " + arg)
                 start = time.time()

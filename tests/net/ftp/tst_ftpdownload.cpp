@@ -13,7 +13,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 using namespace notavo;
 
@@ -245,6 +248,100 @@ private Q_SLOTS:
         const QStringList left = tree(target).keys();
         for (const QString &l : left)
             QVERIFY2(!l.endsWith(QStringLiteral(".part")), qPrintable(l));
+    }
+
+    // A download that breaks off keeps what it got, hidden beside its place; the next
+    // download of the same item continues there (REST) instead of starting over, unless
+    // the remote file is listed differently by then. The first bytes of the kept part are
+    // overwritten before the second download: they come out unchanged only if they were not
+    // fetched again.
+    void interruptedDownloadContinues_data()
+    {
+        QTest::addColumn<bool>("inFolder");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("file") << false << false;
+        QTest::newRow("file in a folder") << true << false;
+        QTest::newRow("file changed meanwhile") << false << true;
+    }
+    void interruptedDownloadContinues()
+    {
+        QFETCH(bool, inFolder);
+        QFETCH(bool, changed);
+        const QString source = path(QStringLiteral("resume-src/夹/长.bin"));
+        test::writeFile(source, randomBytes(32 << 20));
+        const QString offered = inFolder ? path(QStringLiteral("resume-src/夹")) : source;
+        const QString item =
+                (inFolder ? QStringLiteral("Dir=") : QStringLiteral("File=")) + offered;
+        const QString into = freshTarget(QStringLiteral("resume"));
+        const QString target = inFolder ? into : into + QStringLiteral("/长.bin");
+        const QString saved = inFolder ? into + QStringLiteral("/夹/长.bin") : target;
+        TFtpServerOptions o;
+        o.controlPort = freePort();
+        o.dataPort = freePort();
+        o.listenAddress = QHostAddress::LocalHost;
+        auto server = std::make_unique<TFtpServer>(o);
+        server->AddOffered({offered});
+        server->AddOfferRecipient(QHostAddress::LocalHost);
+
+        // The server goes away once 4 MB have arrived.
+        std::mutex lock;
+        std::condition_variable wake;
+        bool cut = false;
+        bool gone = false;
+        TDownloadResult first;
+        std::thread worker([&] {
+            std::atomic_bool cancel{false};
+            first = runDownload(request(o.controlPort, item, target), cancel,
+                                [&](const TDownloadProgress &p) {
+                                    if (p.bytes < (4 << 20))
+                                        return;
+                                    std::unique_lock guard(lock);
+                                    cut = true;
+                                    wake.notify_all();
+                                    wake.wait(guard, [&] { return gone; });
+                                });
+        });
+        {
+            std::unique_lock guard(lock);
+            wake.wait(guard, [&] { return cut; });
+        }
+        server.reset();
+        {
+            std::lock_guard guard(lock);
+            gone = true;
+        }
+        wake.notify_all();
+        worker.join();
+        QVERIFY(!first.ok);
+        QVERIFY(!first.cancelled);
+        QVERIFY(!QFileInfo::exists(saved));
+        const QFileInfoList parts = QDir(QFileInfo(saved).absolutePath())
+                                            .entryInfoList({QStringLiteral(".长.bin.*.part")},
+                                                           QDir::Files | QDir::Hidden);
+        QCOMPARE(parts.size(), 1);
+        QVERIFY(parts.first().size() >= (4 << 20) && parts.first().size() < (32 << 20));
+        {
+            QFile part(parts.first().filePath());
+            QVERIFY(part.open(QIODevice::ReadWrite));
+            part.write("KEEP");
+        }
+        QByteArray expected = test::readFile(source);
+        if (changed) {
+            expected += "more";
+            test::writeFile(source, expected);
+        } else {
+            expected.replace(0, 4, "KEEP");
+        }
+
+        server = std::make_unique<TFtpServer>(o);
+        server->AddOffered({offered});
+        server->AddOfferRecipient(QHostAddress::LocalHost);
+        const TDownloadResult second = run(request(o.controlPort, item, target));
+        QVERIFY2(second.ok, qPrintable(second.detail));
+        QVERIFY(test::readFile(saved) == expected);
+        QCOMPARE(QDir(QFileInfo(saved).absolutePath())
+                         .entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden),
+                 QStringList());
     }
 
     void itemTexts()

@@ -141,6 +141,10 @@ private Q_SLOTS:
         m_options.idleTimeoutMs = 1500;
         m_options.transferTimeoutMs = 1500;
         m_options.maxConnections = 4;
+        // The refused logins here would slow every later login from 127.0.0.1 (that is
+        // tst_ftphostile's subject).
+        m_options.loginDelayMs = 0;
+        m_options.log = [](const QString &) {};
         m_server = std::make_unique<TFtpServer>(m_options);
         m_server->AddOffered(
                 {path(QStringLiteral("offer/文件A.txt")), path(QStringLiteral("offer/资料夹"))});
@@ -304,8 +308,8 @@ private Q_SLOTS:
                                QStringLiteral("raw:SIZE 甲.txt"), QStringLiteral("raw:SIZE none")}
                 << QStringList{QStringLiteral("N ") + hex(QStringLiteral("甲.txt")),
                                QStringLiteral("R ") + sha("jia"), QStringLiteral("ok 213 3"),
-                               QStringLiteral("ok 213 0")}
-                << QStringList{QStringLiteral("err")};
+                               QStringLiteral("err 550 No such file.")}
+                << QStringList{QStringLiteral("ok 213 0")};
         QTest::newRow("store, rename, delete")
                 << QStringList{QStringLiteral("stor:新.txt:内容"),
                                QStringLiteral("retr:新.txt"),
@@ -453,24 +457,35 @@ private Q_SLOTS:
         QVERIFY(!listing.contains(hex(QStringLiteral("neighbour.txt")).toLatin1()));
     }
 
+    // lftp switches to plain names itself when the server offers UTF8; with that switched
+    // off it uses the hex-coded names like the messenger's own client.
+    void lftpActive_data()
+    {
+        QTest::addColumn<bool>("plain");
+        QTest::newRow("hex-coded names") << false;
+        QTest::newRow("plain names") << true;
+    }
     void lftpActive()
     {
+        QFETCH(bool, plain);
         const QString out = path(QStringLiteral("lftp.bin"));
         QFile::remove(out);
+        const auto name = [plain](const QString &n) { return plain ? n : hex(n); };
         const QString script =
                 QStringLiteral(
                         "set ftp:passive-mode off; set ftp:ssl-allow no; set net:max-retries 1; "
-                        "set net:timeout 10; open -u ParentDir,%1 ftp://127.0.0.1:%2; cd %3; "
-                        "get %4 -o %5; cls -1")
+                        "set net:timeout 10; set ftp:use-utf8 %1; "
+                        "open -u ParentDir,%2 ftp://127.0.0.1:%3; cd %4; get %5 -o %6; cls -1")
+                        .arg(plain ? QStringLiteral("on") : QStringLiteral("off"))
                         .arg(offerFolderHex())
                         .arg(m_options.controlPort)
-                        .arg(hex(QStringLiteral("资料夹")), hex(QStringLiteral("b.bin")), out);
+                        .arg(name(QStringLiteral("资料夹")), name(QStringLiteral("b.bin")), out);
         QProcess p;
         p.start(QStringLiteral("lftp"), {QStringLiteral("-c"), script});
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 0);
         QCOMPARE(test::readFile(out), m_bin);
-        QVERIFY(p.readAllStandardOutput().contains(hex(QStringLiteral("sub")).toLatin1()));
+        QVERIFY(p.readAllStandardOutput().contains(name(QStringLiteral("sub")).toUtf8()));
     }
 
     // A receiver that goes away in the middle of a file (a cancelled download) must cost the
