@@ -212,17 +212,19 @@ void TIniConfigIO::Open()
     const QByteArray bytes = fileutils::readAll(m_fileName);
     bool clean = true;
     const QString text = textcodec::decode(bytes, &m_encoding, &clean);
+    QString readable = text;
     if (!clean) {
         // The file is not text in any encoding we know (binary garbage, a cut-off UTF-16
         // file). What can be read is used, but the original bytes are kept beside it before
-        // Close replaces the file.
-        m_damagedCopy = m_fileName + QStringLiteral(".bad");
-        QFile::remove(m_damagedCopy);
-        if (!QFile::copy(m_fileName, m_damagedCopy))
+        // Close replaces the file, in a copy of their own. What is written back is clean text
+        // (no NUL), so the next start finds nothing to copy again.
+        m_damagedCopy = fileutils::keepDamagedCopy(m_fileName);
+        if (m_damagedCopy.isEmpty())
             throw EFileError(
                     QStringLiteral("无法保存损坏的设置文件 \"%1\" 的副本").arg(m_fileName));
+        readable.remove(QChar(0));
     }
-    m_ini = std::make_unique<TIniDocument>(TIniDocument::parse(text));
+    m_ini = std::make_unique<TIniDocument>(TIniDocument::parse(readable));
     m_wasRead = true;
 }
 
@@ -231,6 +233,10 @@ void TIniConfigIO::Close()
     if (!m_ini)
         return;
     const std::unique_ptr<TIniDocument> ini = std::move(m_ini);
+    if (const QString target = fileutils::linkOutOfFolder(m_fileName); !target.isEmpty())
+        throw EFileError(QStringLiteral("设置文件 \"%1\" 是指向程序文件夹以外的 \"%2\" 的链接，"
+                                        "Notavo 不会改写它")
+                                 .arg(m_fileName, target));
     fileutils::writeAtomic(m_fileName, textcodec::encode(ini->toText(), m_encoding));
 }
 

@@ -10,6 +10,8 @@
 
 #include <optional>
 
+#include <unistd.h>
+
 namespace notavo {
 
 TChatLog::TChatLog(const QString &folder)
@@ -21,11 +23,17 @@ QString TChatLog::Load()
     m_loadError.clear();
     m_damagedCopy.clear();
     m_encoding = FileEncoding;
-    m_canSave = true;
+    m_saveRefusal.clear();
     const QString path = ChatFileName();
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return {};
+    if (const QString target = fileutils::linkOutOfFolder(path); !target.isEmpty()) {
+        m_loadError = QStringLiteral("聊天记录 \"%1\" 是指向程序文件夹以外的 \"%2\" 的链接，"
+                                     "Notavo 不会改写它。")
+                              .arg(path, target);
+        m_saveRefusal = m_loadError.chopped(1) + QStringLiteral("；本次运行中的聊天内容未保存。");
+    }
     try {
         // A folder, a pipe or a device in the log's place is never read (a pipe would block)
         // and never replaced.
@@ -33,45 +41,80 @@ QString TChatLog::Load()
             throw EFileError(QStringLiteral("\"%1\" 不是普通文件").arg(path));
         const QByteArray bytes = fileutils::readAll(path);
         bool clean = true;
-        const QString text = textcodec::decode(bytes, &m_encoding, &clean);
+        QString text = textcodec::decode(bytes, &m_encoding, &clean);
         if (!clean) {
-            const QString copy = path + QStringLiteral(".bad");
-            QFile::remove(copy);
-            if (!QFile::copy(path, copy))
+            const QString copy = fileutils::keepDamagedCopy(path);
+            if (copy.isEmpty())
                 throw EFileError(QStringLiteral("无法保存损坏的聊天记录 \"%1\" 的副本").arg(path));
             m_damagedCopy = copy;
+            // What is written back is clean text: the next start has nothing to copy again.
+            text.remove(QChar(0));
             m_loadError = QStringLiteral("聊天记录 \"%1\" 已损坏，只读出了能识别的部分；"
                                          "原文件已另存为 \"%2\"。")
                                   .arg(path, copy);
         }
         return textcodec::splitLines(text).join(QLatin1Char('\n'));
     } catch (const ECoreError &e) {
-        m_canSave = false;
         m_loadError = QStringLiteral("无法读取聊天记录 \"%1\"，本次运行不会改写它。\n%2")
                               .arg(path, e.message());
+        m_saveRefusal = QStringLiteral("启动时无法读取聊天记录 \"%1\"，因此没有改写它，"
+                                       "本次运行中的聊天内容未保存。")
+                                .arg(path);
         return {};
     }
 }
 
+namespace {
+
+// The lines of a conversation text as the log keeps them: every "\n" ends one.
+QStringList logLines(const QString &text)
+{
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+} // namespace
+
 void TChatLog::SaveChatLog(const QString &text, bool withBackup)
 {
-    if (!m_canSave)
-        throw EFileError(QStringLiteral("启动时无法读取聊天记录 \"%1\"，因此没有改写它，"
-                                        "本次运行中的聊天内容未保存。")
-                                 .arg(ChatFileName()));
-    const QStringList lines = textcodec::splitLines(text);
+    if (!canSave())
+        throw EFileError(m_saveRefusal);
+    const QStringList lines = logLines(text);
     const QByteArray bytes = textcodec::encode(textcodec::joinLinesCrLf(lines), FileEncoding);
     std::optional<EFileError> backupError;
     if (withBackup && !lines.isEmpty()) {
         try {
+            if (const QString target = fileutils::linkOutOfFolder(BackupFileName());
+                !target.isEmpty())
+                throw EFileError(QStringLiteral("聊天记录备份 \"%1\" 是指向程序文件夹以外的 "
+                                                "\"%2\" 的链接，Notavo 不会改写它")
+                                         .arg(BackupFileName(), target));
             fileutils::writeAtomic(BackupFileName(), bytes);
         } catch (const EFileError &e) {
             backupError = e;
         }
     }
     fileutils::writeAtomic(ChatFileName(), bytes);
+    m_encoding = FileEncoding;
     if (backupError)
         throw *backupError;
+}
+
+bool TChatLog::Append(const QString &text)
+{
+    const QString path = ChatFileName();
+    const QFileInfo info(path);
+    if (!canSave() || m_encoding != FileEncoding || info.isSymLink() || !info.isFile())
+        return false;
+    const QByteArray bytes =
+            textcodec::encode(textcodec::joinLinesCrLf(logLines(text)), FileEncoding).mid(2);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        throw EFileError(
+                QStringLiteral("无法写入聊天记录 \"%1\"：%2").arg(path, file.errorString()));
+    if (file.write(bytes) != bytes.size() || ::fdatasync(file.handle()) != 0)
+        throw EFileError(
+                QStringLiteral("无法写入聊天记录 \"%1\"：%2").arg(path, file.errorString()));
+    return true;
 }
 
 } // namespace notavo

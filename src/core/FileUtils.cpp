@@ -72,6 +72,27 @@ void writeAtomic(const QString &path, const QByteArray &bytes)
         throw EFileError(QStringLiteral("无法写入文件 \"%1\"：%2").arg(path, f.errorString()));
 }
 
+QString linkOutOfFolder(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return {};
+    const QString target = info.canonicalFilePath();
+    if (target.isEmpty())
+        return info.symLinkTarget().isEmpty() ? path : info.symLinkTarget();
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return QFileInfo(target).absolutePath() == folder ? QString() : target;
+}
+
+QString keepDamagedCopy(const QString &path)
+{
+    const QString base = path + QStringLiteral(".bad");
+    QString copy = base;
+    for (int n = 1; QFileInfo(copy).exists() || QFileInfo(copy).isSymLink(); ++n)
+        copy = base + QLatin1Char('.') + QString::number(n);
+    return QFile::copy(path, copy) ? copy : QString();
+}
+
 QStringList undecodableNames(const QString &folder)
 {
     QStringList names;

@@ -22,6 +22,16 @@ QByteArray readAll(const QString &path, qint64 maxSize = MaxReadSize);
 // Throws EFileError with the system's reason on failure; the old file is then untouched.
 void writeAtomic(const QString &path, const QByteArray &bytes);
 
+// When path is a symbolic link that leads out of the path's own folder, or nowhere: where it
+// leads (or the link's own text); empty otherwise. The program never writes through such a
+// link: it would change a file the program does not own.
+QString linkOutOfFolder(const QString &path);
+
+// Copies a damaged file beside itself before anything replaces it: "<path>.bad", or when
+// that is taken "<path>.bad.1", "<path>.bad.2", …, so that a copy made earlier is never
+// replaced. Gives the copy's path; empty when it cannot be made.
+QString keepDamagedCopy(const QString &path);
+
 // Names of the entries in folder whose bytes are not valid UTF-8, decoded with replacement
 // characters for a report. Qt's folder listings leave such entries out without a word.
 QStringList undecodableNames(const QString &folder);

@@ -95,6 +95,10 @@ QString decode(const QByteArray &bytes, TextEncoding *found, bool *clean)
         QStringDecoder decoder(kAnsiCodecName, QStringDecoder::Flag::Stateless);
         if (decoder.isValid()) {
             text = run(std::move(decoder), bytes);
+            // Bytes the code page has no character for come out as U+FFFD without an error:
+            // the text is clean only when it gives the same bytes again.
+            if (ok && text.contains(QChar::ReplacementCharacter))
+                ok = toAnsi(text) == bytes;
         } else {
             text = QString::fromLocal8Bit(bytes);
         }

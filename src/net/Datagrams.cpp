@@ -6,6 +6,8 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace notavo {
 
 namespace {
@@ -258,11 +260,10 @@ std::optional<TDatagram> decode(const char *data, qsizetype size)
     return d;
 }
 
-QString fitListText(const QStringList &items, int maxUnits)
+int fittingItems(const QStringList &items, int maxUnits)
 {
-    QString text = textcodec::toListText(items);
-    if (text.size() <= maxUnits)
-        return text;
+    if (textcodec::toListText(items).size() <= maxUnits)
+        return static_cast<int>(items.size());
     // The longest prefix of whole items that fits: the encoding only grows with more items.
     qsizetype fits = 0;
     qsizetype tooMany = items.size();
@@ -273,7 +274,28 @@ QString fitListText(const QStringList &items, int maxUnits)
         else
             tooMany = middle;
     }
-    return textcodec::toListText(items.mid(0, fits));
+    return static_cast<int>(fits);
+}
+
+QString fitListText(const QStringList &items, int maxUnits)
+{
+    return textcodec::toListText(items.mid(0, fittingItems(items, maxUnits)));
+}
+
+QStringList splitToUnits(const QString &text, int maxUnits)
+{
+    QStringList pieces;
+    const qsizetype size = text.size();
+    qsizetype from = 0;
+    do {
+        qsizetype length = std::min<qsizetype>(std::max(maxUnits, 1), size - from);
+        if (length > 1 && from + length < size && text.at(from + length - 1).isHighSurrogate() &&
+            text.at(from + length).isLowSurrogate())
+            --length;
+        pieces.append(text.mid(from, length));
+        from += length;
+    } while (from < size);
+    return pieces;
 }
 
 } // namespace datagram

@@ -102,6 +102,11 @@ inline std::optional<TDatagram> decode(const QByteArray &bytes)
 // The list encoding of as many leading items as fit in maxUnits units: an item is never cut,
 // so the receiver never sees a half path.
 QString fitListText(const QStringList &items, int maxUnits = MaxTextLength);
+// How many leading items fitListText keeps.
+int fittingItems(const QStringList &items, int maxUnits = MaxTextLength);
+// The text in pieces of at most maxUnits units, in order; a surrogate pair is never split.
+// An empty text is one empty piece.
+QStringList splitToUnits(const QString &text, int maxUnits = MaxTextLength);
 
 } // namespace datagram
 

@@ -27,15 +27,22 @@ QString dotted(const QHostAddress &address)
     return ok ? QHostAddress(v4).toString() : address.toString();
 }
 
-QHostAddress lookUp(const QString &host)
+QHostAddress firstIPv4(const QList<QHostAddress> &addresses)
 {
-    const QHostInfo info = QHostInfo::fromName(host);
-    const QList<QHostAddress> addresses = info.addresses();
     for (const QHostAddress &a : addresses) {
         if (a.protocol() == QAbstractSocket::IPv4Protocol)
             return a;
     }
     return QHostAddress();
+}
+
+// Notices of one colleague at most this often.
+constexpr qint64 kNoticeSeconds = 60;
+// A datagram's text field holds at most this many units; a piece this long (or one shorter,
+// not to split a surrogate pair) is followed by more of its line.
+bool fillsField(const QString &text)
+{
+    return text.size() >= datagram::MaxTextLength - 1 && !text.endsWith(QLatin1String("\r\n"));
 }
 
 } // namespace
@@ -58,17 +65,22 @@ TMessengerEngine::TMessengerEngine(std::unique_ptr<IDatagramSocket> socket,
     , m_identity(std::move(identity))
     , m_clock(clock)
     , m_settings(settings)
-    , m_resolver(lookUp)
 {
     m_keepAlive.setInterval(kKeepAliveMilliseconds);
     connect(&m_keepAlive, &QTimer::timeout, this, &TMessengerEngine::KeepAlive);
-    connect(m_socket.get(), &IDatagramSocket::readyRead, this, &TMessengerEngine::readPending);
+    connect(m_socket.get(), &IDatagramSocket::readyRead, this, [this] {
+        // A turn already waits for the rest: it takes these too.
+        if (!m_readScheduled)
+            readPending();
+    });
     connect(&m_peers, &TPeerTable::checkChanged, this, &TMessengerEngine::RowStateChanged);
 }
 
 TMessengerEngine::~TMessengerEngine()
 {
     Shutdown();
+    for (const int id : std::as_const(m_lookups))
+        QHostInfo::abortHostLookup(id);
 }
 
 bool TMessengerEngine::Start()
@@ -145,17 +157,52 @@ QHostAddress TMessengerEngine::resolve(const QString &host)
         return *it;
     if (m_resolved.size() >= kMaxResolved)
         m_resolved.clear();
+    if (!m_resolver) {
+        // Asked again once the answer is in: nothing waits for the network meanwhile.
+        lookUpLater(host);
+        return QHostAddress();
+    }
     address = m_resolver(host);
     m_resolved.insert(host, address);
     return address;
 }
 
-bool TMessengerEngine::fromServer(const QHostAddress &source)
+void TMessengerEngine::lookUpLater(const QString &host)
 {
-    if (m_settings.ServerAddress.isEmpty())
+    if (m_lookups.contains(host))
+        return;
+    const int id = QHostInfo::lookupHost(host, this, [this, host](const QHostInfo &info) {
+        m_lookups.remove(host);
+        const QHostAddress address = firstIPv4(info.addresses());
+        m_resolved.insert(host, address);
+        // The registration that could not go out while the name was unknown.
+        if (host == m_settings.ServerAddress && !address.isNull() && m_running && !m_registered)
+            RegisterWithServer(host);
+    });
+    m_lookups.insert(host, id);
+}
+
+bool TMessengerEngine::fromServer(const QHostAddress &source, quint16 port)
+{
+    if (m_settings.ServerAddress.isEmpty() || port != ServerPort)
         return false;
     const QHostAddress server = resolve(m_settings.ServerAddress);
     return !server.isNull() && dotted(server) == dotted(source);
+}
+
+void TMessengerEngine::notify(const QString &mac, const QString &title, const QString &text)
+{
+    // Online and offline notices count apart: a colleague who leaves soon after coming is
+    // still seen leaving.
+    const QString key = title + mac;
+    const QDateTime now = m_clock.now();
+    const auto last = m_lastNotice.constFind(key);
+    if (last != m_lastNotice.cend() && last->secsTo(now) < kNoticeSeconds && last->secsTo(now) >= 0)
+        return;
+    if (m_lastNotice.size() >= TPeerTable::MaxRows)
+        m_lastNotice.clear();
+    m_lastNotice.insert(key, now);
+    Q_EMIT popup(title, text);
 }
 
 bool TMessengerEngine::SendDatagram(const QString &host, int port, const QByteArray &bytes)
@@ -274,7 +321,13 @@ TConversationResult TMessengerEngine::SendConversation(const QList<int> &rows, c
                     line.prepend(QStringLiteral("  "));
                 if (i == lines.size() - 1)
                     line.append(QStringLiteral("\r\n"));
-                SendChatText(host, line, port);
+                // A line longer than the field goes in pieces; a last piece that fills the
+                // field is followed by an empty one, so the receiver knows the line ended.
+                const QStringList pieces = datagram::splitToUnits(line);
+                for (const QString &piece : pieces)
+                    SendChatText(host, piece, port);
+                if (fillsField(pieces.last()))
+                    SendChatText(host, QString(), port);
             }
         }
         if (!attachments.isEmpty() && !remote) {
@@ -320,24 +373,38 @@ void TMessengerEngine::RowStateChanged(int row)
 
 void TMessengerEngine::KeepAlive()
 {
-    m_resolved.clear();
+    // Names are looked up again once a round; in the background the old answer serves until
+    // the new one is in.
+    QHostAddress literal;
+    if (m_resolver)
+        m_resolved.clear();
+    else if (!m_settings.ServerAddress.isEmpty() && !literal.setAddress(m_settings.ServerAddress))
+        lookUpLater(m_settings.ServerAddress);
     if (!m_settings.ServerAddress.isEmpty())
         SendPresenceQuery(m_settings.ServerAddress, ServerPort);
 }
 
 void TMessengerEngine::readPending()
 {
+    m_readScheduled = false;
     // A handler may end the engine (a window closed from a nested event loop).
     const QPointer<TMessengerEngine> alive(this);
-    while (alive && m_running) {
+    for (int handled = 0; alive && m_running; ++handled) {
+        if (handled == DatagramsPerTurn) {
+            // The rest after the windows had their turn.
+            m_readScheduled = true;
+            QTimer::singleShot(0, this, &TMessengerEngine::readPending);
+            return;
+        }
         std::optional<TReceivedDatagram> d = m_socket->Receive();
         if (!d)
             break;
-        HandleDatagram(d->Bytes, d->Source);
+        HandleDatagram(d->Bytes, d->Source, d->SourcePort);
     }
 }
 
-void TMessengerEngine::HandleDatagram(const QByteArray &bytes, const QHostAddress &source)
+void TMessengerEngine::HandleDatagram(const QByteArray &bytes, const QHostAddress &source,
+                                      quint16 sourcePort)
 {
     const std::optional<TDatagram> received = datagram::decode(bytes);
     if (!received)
@@ -348,7 +415,7 @@ void TMessengerEngine::HandleDatagram(const QByteArray &bytes, const QHostAddres
     case DatagramKind::UserList:
     case DatagramKind::RemotePeer:
     case DatagramKind::PunchRequest:
-        if (!fromServer(source))
+        if (!fromServer(source, sourcePort))
             return;
         break;
     default:
@@ -356,6 +423,9 @@ void TMessengerEngine::HandleDatagram(const QByteArray &bytes, const QHostAddres
     }
     const QString from = dotted(source);
     const bool prompt = d.Flag != 0 && m_settings.MessagePrompt;
+    const qint64 heard = ++m_heard;
+    if (d.Kind != DatagramKind::ChatText)
+        m_lastChatOpen = false;
 
     switch (d.Kind) {
     case DatagramKind::Presence: {
@@ -365,13 +435,14 @@ void TMessengerEngine::HandleDatagram(const QByteArray &bytes, const QHostAddres
         if (row < 0)
             row = m_peers.FindRowByMac(d.Mac);
         if (row >= 0) {
-            m_peers.UpdatePeerRow(row, d.Name, from, d.Mac, TPeerTable::LanType());
+            m_peers.Touch(m_peers.UpdatePeerRow(row, d.Name, from, d.Mac, TPeerTable::LanType()),
+                          heard);
             return;
         }
-        m_peers.AddPeerRow(d.Name, from, d.Mac, TPeerTable::LanType());
+        m_peers.AddPeerRow(d.Name, from, d.Mac, TPeerTable::LanType(), heard);
         if (prompt)
-            Q_EMIT popup(QStringLiteral("上线提示："),
-                         QStringLiteral("好友：") + d.Name + QStringLiteral(" 上线啦！"));
+            notify(d.Mac, QStringLiteral("上线提示："),
+                   QStringLiteral("好友：") + d.Name + QStringLiteral(" 上线啦！"));
         SendPresence(from, MessengerPort, false);
         return;
     }
@@ -389,8 +460,8 @@ void TMessengerEngine::HandleDatagram(const QByteArray &bytes, const QHostAddres
             return;
         m_peers.DeletePeerRow(row);
         if (prompt)
-            Q_EMIT popup(QStringLiteral("下线提示："),
-                         QStringLiteral("好友：") + d.Name + QStringLiteral(" 已经下线！"));
+            notify(d.Mac, QStringLiteral("下线提示："),
+                   QStringLiteral("好友：") + d.Name + QStringLiteral(" 已经下线！"));
         return;
     }
     case DatagramKind::PresenceQuery:
@@ -398,27 +469,54 @@ void TMessengerEngine::HandleDatagram(const QByteArray &bytes, const QHostAddres
         return;
     case DatagramKind::UserList: {
         const QStringList macs = textcodec::fromListText(d.Text);
+        int asked = 0;
         for (const QString &mac : macs) {
             if (mac == m_identity->MacAddress() || m_peers.FindRowByMac(mac) >= 0)
                 continue;
+            if (++asked > IntroductionsPerList)
+                break;
             SendConnectRequest(mac, false);
         }
         return;
     }
-    case DatagramKind::RemotePeer:
-        m_peers.AddPeerRow(d.Name, FormatAddress(d.Address), d.Mac, TPeerTable::RemoteType());
+    case DatagramKind::RemotePeer: {
+        // One row per network card: a colleague introduced again is updated quietly, and one
+        // already reached on the LAN stays a LAN row.
+        const int row = m_peers.FindRowByMac(d.Mac);
+        if (row >= 0) {
+            if (m_peers.IsRemoteRow(row)) {
+                m_peers.Touch(m_peers.UpdatePeerRow(row, d.Name, FormatAddress(d.Address), d.Mac,
+                                                    TPeerTable::RemoteType()),
+                              heard);
+                SendPunch(d.Address);
+            }
+            return;
+        }
+        m_peers.AddPeerRow(d.Name, FormatAddress(d.Address), d.Mac, TPeerTable::RemoteType(),
+                           heard);
         if (prompt)
-            Q_EMIT popup(QStringLiteral("上线提示："),
-                         QStringLiteral("好友：") + d.Name + QStringLiteral(" 上线啦！"));
+            notify(d.Mac, QStringLiteral("上线提示："),
+                   QStringLiteral("好友：") + d.Name + QStringLiteral(" 上线啦！"));
         SendPunch(d.Address);
         return;
+    }
     case DatagramKind::PunchRequest:
         SendPunch(d.Address);
         return;
-    case DatagramKind::ChatText:
+    case DatagramKind::ChatText: {
+        if (const int row = m_peers.FindRowByAddress(from); row >= 0)
+            m_peers.Touch(row, heard);
+        const bool continues = m_lastChatOpen && m_lastChatSource == from;
+        m_lastChatSource = from;
+        m_lastChatOpen = fillsField(d.Text);
+        if (continues) {
+            Q_EMIT chatLineContinued(d.Text);
+            return;
+        }
         Q_EMIT chatLine(d.Text);
         Q_EMIT noticeIncoming(d.Name);
         return;
+    }
     case DatagramKind::AttachmentOffer:
         if (m_attachmentsPending && m_attachmentsPending()) {
             SendChatText(from,

@@ -3,6 +3,7 @@
 #include "net/Datagrams.h"
 #include "net/PeerTable.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
@@ -42,7 +43,8 @@ class TMessengerEngine : public QObject
     Q_OBJECT
 
 public:
-    // Looks a host name up; a null address when it cannot be resolved.
+    // Looks a host name up at once; a null address when it cannot be resolved. Without one
+    // (the program), names are looked up in the background and never hold up the window.
     using HostResolver = std::function<QHostAddress(const QString &host)>;
 
     static QString EveryoneLabel();           // "大家"
@@ -73,6 +75,11 @@ public:
     void SetAttachmentsPending(std::function<bool()> pending);
     // Name lookups (a server given by name); literal addresses never reach it.
     void SetHostResolver(HostResolver resolver);
+    // Datagrams handled per turn of the event loop; the rest wait for the next turn, so that a
+    // flood never keeps the windows from answering.
+    static constexpr int DatagramsPerTurn = 64;
+    // Colleagues asked for through the server per user list, at most.
+    static constexpr int IntroductionsPerList = 32;
     QTimer *KeepAliveTimer() { return &m_keepAlive; }
 
     // Sending. Failures are swallowed: the result says whether the datagram left.
@@ -102,19 +109,24 @@ public:
     // The 60-second keep-alive to the rendezvous server.
     void KeepAlive();
 
-    // Handles one received datagram.
-    void HandleDatagram(const QByteArray &bytes, const QHostAddress &source);
+    // Handles one received datagram. Datagrams of the rendezvous server count only from the
+    // configured server's address and port.
+    void HandleDatagram(const QByteArray &bytes, const QHostAddress &source,
+                        quint16 sourcePort = MessengerPort);
 
 Q_SIGNALS:
     // A line for the conversation view: a received ChatText, or the note of a refused offer.
     void chatLine(const QString &line);
+    // More of the last line: a line too long for one datagram comes in pieces, each but the
+    // last filling the field.
+    void chatLineContinued(const QString &text);
     // An offer was accepted: items in the list's order, the sender's address to download
     // from, the sender's name.
     void offerReceived(const QStringList &items, const QString &sourceAddress,
                        const QString &senderName);
     // Something came in from senderName: bring the conversation forward.
     void noticeIncoming(const QString &senderName);
-    // The online and offline notices.
+    // The online and offline notices, at most one of each per colleague a minute.
     void popup(const QString &title, const QString &text);
     // The server already knows this network-card address.
     void registrationRefused();
@@ -122,8 +134,11 @@ Q_SIGNALS:
 private:
     void readPending();
     QHostAddress resolve(const QString &host);
-    bool fromServer(const QHostAddress &source);
+    void lookUpLater(const QString &host);
+    bool fromServer(const QHostAddress &source, quint16 port);
     void sendToServer(const QByteArray &bytes);
+    // The notice for a colleague unless one of its kind was shown for them within the minute.
+    void notify(const QString &mac, const QString &title, const QString &text);
 
     std::unique_ptr<IDatagramSocket> m_socket;
     std::unique_ptr<INetworkIdentity> m_identity;
@@ -134,6 +149,12 @@ private:
     std::function<bool()> m_attachmentsPending;
     HostResolver m_resolver;
     QHash<QString, QHostAddress> m_resolved;
+    QHash<QString, int> m_lookups; // names being looked up, with the lookup's id
+    QHash<QString, QDateTime> m_lastNotice;
+    qint64 m_heard = 0; // counts datagrams heard; the peer rows' LastSeen
+    QString m_lastChatSource;
+    bool m_lastChatOpen = false; // the last line filled its datagram: more of it may follow
+    bool m_readScheduled = false;
     QString m_localAddress;
     QString m_error;
     bool m_registered = false;

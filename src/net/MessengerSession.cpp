@@ -7,6 +7,7 @@
 #include "core/PubUtils.h"
 #include "core/TextCodec.h"
 #include "net/DatagramSocket.h"
+#include "net/Datagrams.h"
 #include "net/MessengerEngine.h"
 #include "net/NetworkIdentity.h"
 #include "net/PeerTable.h"
@@ -14,6 +15,7 @@
 
 #include <QHostAddress>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace notavo {
@@ -54,6 +56,11 @@ TMessengerSession::TMessengerSession(TMessengerSessionParts parts, QObject *pare
             [this] { m_config->UserGroup = m_groups.ListText(); });
 
     connect(m_engine.get(), &TMessengerEngine::chatLine, this, &TMessengerSession::AppendLine);
+    connect(m_engine.get(), &TMessengerEngine::chatLineContinued, this,
+            &TMessengerSession::ContinueLine);
+    m_flushTimer.setSingleShot(true);
+    m_flushTimer.setInterval(FlushMilliseconds);
+    connect(&m_flushTimer, &QTimer::timeout, this, &TMessengerSession::flush);
     connect(m_engine.get(), &TMessengerEngine::offerReceived, this,
             &TMessengerSession::offerReceived);
     connect(m_engine.get(), &TMessengerEngine::noticeIncoming, this, &TMessengerSession::incoming);
@@ -171,28 +178,95 @@ void TMessengerSession::AppendLine(const QString &text)
     QString line = text;
     line.replace(kCrLf, QStringLiteral("\n"));
     line.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (!m_conversation.isEmpty())
-        m_conversation += QLatin1Char('\n');
-    m_conversation += line;
+    const QString added = m_conversation.isEmpty() ? line : QLatin1Char('\n') + line;
+    m_conversation += added;
+    // The log's lines follow the conversation's: a line joins the log as its own lines.
+    m_unflushed += m_unflushed.isEmpty() ? line : added;
     m_conversationModified = true;
+    if (!m_flushTimer.isActive())
+        m_flushTimer.start();
     Q_EMIT lineAppended(line);
 }
 
-void TMessengerSession::ReplaceConversation(const QString &text)
+void TMessengerSession::ContinueLine(const QString &text)
 {
-    if (text == m_conversation)
+    QString more = text;
+    more.replace(kCrLf, QStringLiteral("\n"));
+    more.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    m_conversation += more;
+    // The line's beginning is in the log already: the log is written whole.
+    if (m_unflushed.isEmpty())
+        m_rewrite = true;
+    else
+        m_unflushed += more;
+    m_conversationModified = true;
+    if (!m_flushTimer.isActive())
+        m_flushTimer.start();
+    Q_EMIT lineContinued(more);
+}
+
+void TMessengerSession::ReplaceConversation(const QString &text, qsizetype from)
+{
+    from = std::clamp<qsizetype>(from, 0, m_conversation.size());
+    if (QStringView(m_conversation).mid(from) == text)
         return;
-    m_conversation = text;
+    m_conversation.truncate(from);
+    m_conversation += text;
+    m_unflushed.clear();
+    m_rewrite = true;
     m_conversationModified = true;
     Q_EMIT conversationReplaced();
 }
 
+qsizetype TMessengerSession::TailStart(int maxLines) const
+{
+    qsizetype at = m_conversation.size();
+    for (int lines = 0; lines < maxLines; ++lines) {
+        at = m_conversation.lastIndexOf(QLatin1Char('\n'), at - 1);
+        if (at < 0)
+            return 0;
+    }
+    return at + 1;
+}
+
+void TMessengerSession::flush()
+{
+    m_flushTimer.stop();
+    if (!m_chatLog || (m_unflushed.isEmpty() && !m_rewrite))
+        return;
+    try {
+        if (m_rewrite || !m_chatLog->Append(m_unflushed))
+            m_chatLog->SaveChatLog(m_conversation, false);
+        m_unflushed.clear();
+        m_rewrite = false;
+    } catch (const ECoreError &e) {
+        // Tried again with the next line, and written whole at the next save point.
+        m_unflushed.clear();
+        m_rewrite = true;
+        reportOnce(e.message());
+    }
+}
+
+void TMessengerSession::reportOnce(const QString &message)
+{
+    if (m_reported.contains(message))
+        return;
+    m_reported.append(message);
+    Q_EMIT problem(message);
+}
+
 void TMessengerSession::SaveLog(bool withBackup)
 {
-    // A log that could not be read was reported at start and is never written over.
-    if (!m_chatLog || !m_chatLog->canSave())
+    if (!m_chatLog)
+        return;
+    m_flushTimer.stop();
+    // A log this run may not write is never written over; the user hears of it when there is
+    // something it would have kept.
+    if (!m_chatLog->canSave() && !m_conversationModified)
         return;
     m_chatLog->SaveChatLog(m_conversation, withBackup);
+    m_unflushed.clear();
+    m_rewrite = false;
     m_conversationModified = false;
 }
 
@@ -203,8 +277,13 @@ void TMessengerSession::SaveLogIfModified()
     try {
         SaveLog(true);
     } catch (const ECoreError &e) {
-        Q_EMIT problem(e.message());
+        reportOnce(e.message());
     }
+}
+
+int TMessengerSession::OfferableItems() const
+{
+    return datagram::fittingItems(m_attachments.Texts());
 }
 
 QString TMessengerSession::RecipientLabel() const
@@ -226,6 +305,8 @@ TSendOutcome TMessengerSession::Send(const QString &text)
     if (label.isEmpty())
         return TSendOutcome::NoRecipient;
     const QStringList attachments = m_attachments.Texts();
+    if (OfferableItems() < attachments.size())
+        return TSendOutcome::TooManyOffered;
     QList<QHostAddress> lanRecipients;
     for (int row : rows) {
         if (!peers->IsRemoteRow(row))

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -38,8 +39,9 @@ struct TMessengerSessionParts
 
 // What Send did.
 enum class TSendOutcome {
-    Sent,        // logged, and sent to every checked row that can be reached
-    NoRecipient, // no row is checked: nothing sent or logged
+    Sent,           // logged, and sent to every checked row that can be reached
+    NoRecipient,    // no row is checked: nothing sent or logged
+    TooManyOffered, // the attachments do not fit into one offer: nothing sent or logged
 };
 
 // The messenger without its window: the settings (MSGConfig.ini), the conversation and its
@@ -88,19 +90,32 @@ public:
     // The conversation: lines joined by "\n", as a view shows them.
     const QString &Conversation() const { return m_conversation; }
     bool ConversationModified() const { return m_conversationModified; }
-    // Appends a line (CR LF or CR inside become line breaks).
+    // Appends a line (CR LF or CR inside become line breaks). It reaches chat.txt within
+    // FlushMilliseconds, appended, so that a crash loses nothing said.
     void AppendLine(const QString &text);
-    // The user's own edit of the whole conversation.
-    void ReplaceConversation(const QString &text);
+    // Adds text to the last line (more of a line that came in pieces).
+    void ContinueLine(const QString &text);
+    // The user's own edit of the conversation from the offset on (a view that shows only the
+    // later part edits only that).
+    void ReplaceConversation(const QString &text, qsizetype from = 0);
     // Writes chat.txt (with withBackup first chat_bak.txt) and clears the modified mark.
-    // Throws EFileError.
+    // Throws EFileError, also when this run may not write the log and the conversation
+    // changed.
     void SaveLog(bool withBackup);
-    // SaveLog(true) when the conversation changed; a failure is reported through problem.
+    // SaveLog(true) when the conversation changed; a failure is reported through problem
+    // (once per cause, not at every hide).
     void SaveLogIfModified();
+    static constexpr int FlushMilliseconds = 500;
+    // Where the last maxLines lines of the conversation start in Conversation() (0 when it has
+    // no more): a view that keeps only recent lines shows the text from there.
+    qsizetype TailStart(int maxLines) const;
 
     // Sends the text and the attachment list to the checked rows, logs what was said and
     // offered, offers the files on the shared-folder server and empties the attachment list.
+    // An offer carries as many items as fit into one datagram: with more, nothing is sent
+    // and OfferableItems() says how many of them fit.
     TSendOutcome Send(const QString &text);
+    int OfferableItems() const;
     // The label a conversation to the checked rows goes under: "大家" when every row is
     // checked (also with none), else the checked names joined by "、"; empty when none is
     // checked.
@@ -108,6 +123,7 @@ public:
 
 Q_SIGNALS:
     void lineAppended(const QString &line);
+    void lineContinued(const QString &text);
     // The whole conversation changed (the user's edit).
     void conversationReplaced();
     // Something came in from senderName (a line, an accepted offer).
@@ -121,6 +137,10 @@ Q_SIGNALS:
 private:
     void offerReceived(const QStringList &items, const QString &sourceAddress,
                        const QString &senderName);
+    // Writes what was said since the last write: appended, or the whole log when it cannot
+    // be appended to (or was edited).
+    void flush();
+    void reportOnce(const QString &message);
 
     QString m_configFile;
     QString m_chatFolder;
@@ -133,6 +153,10 @@ private:
     TAttachmentList m_attachments;
     TGroupList m_groups;
     QString m_conversation;
+    QString m_unflushed;    // lines said since the last write, as the log adds them
+    bool m_rewrite = false; // the log must be written whole at the next write
+    QTimer m_flushTimer;
+    QStringList m_reported; // problems told already
     QString m_startupError;
     QStringList m_startupProblems;
     bool m_conversationModified = false;

@@ -1,6 +1,7 @@
 #include "net/PeerTable.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace notavo {
 
@@ -185,9 +186,20 @@ int TPeerTable::FindRowByName(const QString &text, NameMatch match) const
 }
 
 int TPeerTable::AddPeerRow(const QString &name, const QString &address, const QString &mac,
-                           const QString &type)
+                           const QString &type, qint64 seen)
 {
-    const TPeerRow row{name, address, mac, type, false};
+    if (Count() >= MaxRows) {
+        int silent = -1;
+        for (int i = 0; i < Count(); ++i) {
+            const TPeerRow &r = m_rows.at(i);
+            if (silent < 0 ||
+                std::pair(r.Checked, r.LastSeen) <
+                        std::pair(m_rows.at(silent).Checked, m_rows.at(silent).LastSeen))
+                silent = i;
+        }
+        DeletePeerRow(silent);
+    }
+    const TPeerRow row{name, address, mac, type, false, seen};
     const int position = insertPosition(row, -1);
     beginInsertRows(QModelIndex(), position, position);
     m_rows.insert(position, row);
@@ -213,6 +225,11 @@ int TPeerTable::UpdatePeerRow(int row, const QString &name, const QString &addre
     m_rows.move(row, position);
     endMoveRows();
     return position;
+}
+
+void TPeerTable::Touch(int row, qint64 seen)
+{
+    m_rows[row].LastSeen = seen;
 }
 
 bool TPeerTable::IsRemoteRow(int row) const

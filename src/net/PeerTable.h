@@ -14,6 +14,7 @@ struct TPeerRow
     QString Mac;     // "计算机名": the network-card address
     QString Type;    // "类型": "内网" or "外网"
     bool Checked = false;
+    qint64 LastSeen = 0; // when the colleague was last heard of, in the engine's own count
 };
 
 // The messenger's table of known peers, as a model the user list shows: four columns, a check
@@ -57,9 +58,15 @@ public:
     };
     // The first row whose name matches the text; -1 if none.
     int FindRowByName(const QString &text, NameMatch match) const;
-    // Adds an unchecked row; returns where it went.
+    // The most rows the table keeps: a flood of made-up colleagues must not fill the memory
+    // or slow every lookup down.
+    static constexpr int MaxRows = 1000;
+    // Adds an unchecked row heard of at seen; returns where it went. A full table first lets
+    // go of its longest-silent row (an unticked one when there is any).
     int AddPeerRow(const QString &name, const QString &address, const QString &mac,
-                   const QString &type);
+                   const QString &type, qint64 seen = 0);
+    // The colleague of the row was heard of at seen.
+    void Touch(int row, qint64 seen);
     // Overwrites the four columns of a row (its check mark stays); returns where it went.
     int UpdatePeerRow(int row, const QString &name, const QString &address, const QString &mac,
                       const QString &type);

@@ -9,6 +9,7 @@
 #include "gui/dialogs/FindFrm.h"
 #include "gui/dialogs/MsgBox.h"
 #include "gui/messenger/AttachmentBar.h"
+#include "gui/messenger/ConversationView.h"
 #include "gui/messenger/LocateBar.h"
 #include "gui/messenger/MessagerFrm.h"
 #include "gui/messenger/MsnPopUp.h"

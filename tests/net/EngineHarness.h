@@ -137,8 +137,10 @@ struct EngineHarness
     // Queues every datagram, then signals once: the engine has to drain them all.
     void deliver(const QList<QPair<QByteArray, QString>> &incoming)
     {
+        // The rendezvous server answers from its own port.
         for (const auto &in : incoming)
-            socket->Queue(in.first, QHostAddress(in.second));
+            socket->Queue(in.first, QHostAddress(in.second),
+                          in.second == ServerIp ? ServerPort : MessengerPort);
         Q_EMIT socket->readyRead();
     }
 

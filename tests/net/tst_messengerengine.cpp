@@ -52,6 +52,12 @@ private Q_SLOTS:
     void conversation_data();
     void conversation();
     void offerTooLong();
+    void serverDatagramsOnlyFromTheServer_data();
+    void serverDatagramsOnlyFromTheServer();
+    void longLinesGoInPiecesAndArriveWhole_data();
+    void longLinesGoInPiecesAndArriveWhole();
+    void aFloodIsBounded();
+    void noticesOncePerColleagueAMinute();
 };
 
 // Every receive rule: the engine starts, forgets what start-up sent, gets the datagrams (all in
@@ -183,11 +189,10 @@ void TestMessengerEngine::receive_data()
     QTest::newRow("user list: only this copy") << s << true << true << false << QStringList()
                                                << Incoming{{datagram::encodeUserList(OwnMac), s}}
                                                << QStringList() << QStringList() << QStringList();
-    QTest::newRow("remote peer: row, popup, punch; a second one adds a second row")
+    QTest::newRow("remote peer: row, popup, punch; introduced again, the row is updated quietly")
             << s << true << true << false << QStringList() << Incoming{{remoteLi, s}, {remoteLi, s}}
-            << QStringList{punchLi, punchLi} << QStringList{rowLi, rowLi}
-            << QStringList{QStringLiteral("popup 上线提示：好友：Li 上线啦！"),
-                           QStringLiteral("popup 上线提示：好友：Li 上线啦！")};
+            << QStringList{punchLi, punchLi} << QStringList{rowLi}
+            << QStringList{QStringLiteral("popup 上线提示：好友：Li 上线啦！")};
     QTest::newRow("punch request") << s << true << true << false << QStringList()
                                    << Incoming{{datagram::encodePunchRequest(li), s}}
                                    << QStringList{punchLi} << QStringList() << QStringList();
@@ -298,24 +303,24 @@ void TestMessengerEngine::rendezvous()
     h.takeSent();
     const QHostAddress server(ServerIp);
 
-    h.socket->Deliver(datagram::encodeRegisterReply(true), server);
+    h.socket->Deliver(datagram::encodeRegisterReply(true), server, ServerPort);
     QVERIFY(h.engine->Registered());
     QCOMPARE(h.takeSent(), QStringList{"ListRequest" + to(ServerIp, 5432)});
 
-    h.socket->Deliver(datagram::encodeUserList(kMacB), server);
+    h.socket->Deliver(datagram::encodeUserList(kMacB), server, ServerPort);
     QCOMPARE(h.takeSent(),
              QStringList{"ConnectRequest " + OwnMac + " " + kMacB + " 0" + to(ServerIp, 5432)});
 
     h.socket->Deliver(datagram::encodeRemotePeer(false, "Li", kMacB, {"203.0.113.7", 40000}),
-                      server);
+                      server, ServerPort);
     QCOMPARE(h.takeSent(), QStringList{"Punch" + to("203.0.113.7", 40000)});
     QCOMPARE(h.rows(), QStringList{row("Li", "203.0.113.7:40000", kMacB, kRemote)});
 
     // Li is known now: the next list asks for nobody.
-    h.socket->Deliver(datagram::encodeUserList(kMacB + "|" + OwnMac), server);
+    h.socket->Deliver(datagram::encodeUserList(kMacB + "|" + OwnMac), server, ServerPort);
     QVERIFY(h.takeSent().isEmpty());
 
-    h.socket->Deliver(datagram::encodePunchRequest({"203.0.113.8", 5000}), server);
+    h.socket->Deliver(datagram::encodePunchRequest({"203.0.113.8", 5000}), server, ServerPort);
     QCOMPARE(h.takeSent(), QStringList{"Punch" + to("203.0.113.8", 5000)});
 
     h.engine->KeepAliveTimer()->setInterval(1);
@@ -323,7 +328,7 @@ void TestMessengerEngine::rendezvous()
     QCOMPARE(h.takeSent().value(0), "PresenceQuery " + OwnMac + to(ServerIp, 5432));
 
     // A refused registration later does not undo the registration.
-    h.socket->Deliver(datagram::encodeRegisterReply(false), server);
+    h.socket->Deliver(datagram::encodeRegisterReply(false), server, ServerPort);
     QVERIFY(h.engine->Registered());
     QCOMPARE(h.reports, QStringList{"refused"});
 }
@@ -364,7 +369,7 @@ void TestMessengerEngine::shutdown()
     EngineHarness h(settings);
     QVERIFY(h.engine->Start());
     if (registered)
-        h.socket->Deliver(datagram::encodeRegisterReply(true), QHostAddress(ServerIp));
+        h.socket->Deliver(datagram::encodeRegisterReply(true), QHostAddress(ServerIp), ServerPort);
     h.takeSent();
 
     h.engine->Shutdown();
@@ -395,7 +400,7 @@ void TestMessengerEngine::refresh()
     EngineHarness h(settings);
     QVERIFY(h.engine->Start());
     if (registered)
-        h.socket->Deliver(datagram::encodeRegisterReply(true), QHostAddress(ServerIp));
+        h.socket->Deliver(datagram::encodeRegisterReply(true), QHostAddress(ServerIp), ServerPort);
     h.addRow(row("A", kPeerA, kMacA, kLan));
     h.takeSent();
 
@@ -555,6 +560,140 @@ void TestMessengerEngine::offerTooLong()
     const QStringList items = textcodec::fromListText(offer->Text);
     QVERIFY(!items.isEmpty());
     QCOMPARE(items, files.mid(0, items.size()));
+}
+
+// Datagrams of the rendezvous server count only from its address and its port: anyone else
+// could otherwise add rows, make this copy punch any address or open boxes.
+void TestMessengerEngine::serverDatagramsOnlyFromTheServer_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("port");
+    QTest::newRow("the server's address, another port") << ServerIp << int(MessengerPort);
+    QTest::newRow("another address, the server's port") << kPeerA << int(ServerPort);
+}
+
+void TestMessengerEngine::serverDatagramsOnlyFromTheServer()
+{
+    QFETCH(QString, source);
+    QFETCH(int, port);
+    TMessengerSettings settings = EngineHarness::defaultSettings();
+    settings.ServerAddress = ServerIp;
+    EngineHarness h(settings);
+    QVERIFY(h.engine->Start());
+    h.takeSent();
+    const QHostAddress from(source);
+    for (const QByteArray &d :
+         {datagram::encodeRegisterReply(false), datagram::encodeRegisterReply(true),
+          datagram::encodeUserList(kMacB), datagram::encodePunchRequest({"192.0.2.9", 80}),
+          datagram::encodeRemotePeer(true, "Fake", kMacB, {"192.0.2.9", 80})})
+        h.socket->Deliver(d, from, quint16(port));
+    QVERIFY(h.takeSent().isEmpty());
+    QVERIFY(h.rows().isEmpty());
+    QVERIFY(h.reports.isEmpty());
+    QVERIFY(!h.engine->Registered());
+}
+
+// A line longer than a datagram's text field goes in pieces that fill the field; the
+// receiving engine joins them into the line again. A last piece that fills the field is
+// followed by an empty one, and no piece ends inside a surrogate pair.
+void TestMessengerEngine::longLinesGoInPiecesAndArriveWhole_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("pieces");
+    const int max = datagram::MaxTextLength;
+    QTest::newRow("1,500 characters") << QString(1500, QLatin1Char('x')) << 2;
+    QTest::newRow("a first line that fills the field: closed by an empty piece")
+            << QString(max - 2, QLatin1Char('y')) + QStringLiteral("\nnext") << 3;
+    QTest::newRow("a last piece that fills the field ends with its CR LF")
+            << QString(max - 4, QLatin1Char('y')) << 1;
+    QTest::newRow("a pair at the cut")
+            << QString(max - 3, QLatin1Char('z')) + QStringLiteral("😀") + QStringLiteral("尾") << 2;
+    QTest::newRow("short") << QStringLiteral("hi") << 1;
+}
+
+void TestMessengerEngine::longLinesGoInPiecesAndArriveWhole()
+{
+    QFETCH(QString, line);
+    QFETCH(int, pieces);
+    EngineHarness sender;
+    QVERIFY(sender.engine->Start());
+    sender.addRow(row("Ann", kPeerA, kMacA, kLan));
+    sender.takeSent();
+    sender.engine->SendConversation({0}, QStringLiteral("Ann"), line, {});
+    QList<QByteArray> sent;
+    for (const auto &s : std::as_const(sender.socket->Sent))
+        sent << s.Bytes;
+    QCOMPARE(sent.size(), 1 + pieces); // the heading, then the line
+    for (const QByteArray &bytes : std::as_const(sent)) {
+        const QString text = datagram::decode(bytes)->Text;
+        QVERIFY(text.size() <= datagram::MaxTextLength);
+        QVERIFY(text.isEmpty() || !text.back().isHighSurrogate());
+    }
+
+    EngineHarness receiver;
+    QVERIFY(receiver.engine->Start());
+    QStringList lines;
+    QObject::connect(receiver.engine.get(), &TMessengerEngine::chatLineContinued,
+                     receiver.engine.get(),
+                     [&lines](const QString &more) { lines.last() += more; });
+    QObject::connect(receiver.engine.get(), &TMessengerEngine::chatLine, receiver.engine.get(),
+                     [&lines](const QString &first) { lines << first; });
+    for (const QByteArray &bytes : std::as_const(sent))
+        receiver.socket->Deliver(bytes, QHostAddress(kPeerB));
+    QStringList expected = line.split(QLatin1Char('\n'));
+    expected.first().prepend(QStringLiteral("  "));
+    expected.last().append(QStringLiteral("\r\n"));
+    QCOMPARE(lines.mid(1), expected); // after the heading
+}
+
+// Many datagrams at once are handled a bounded number per turn of the event loop; the table
+// of colleagues and the introductions asked for through the server stay bounded.
+void TestMessengerEngine::aFloodIsBounded()
+{
+    TMessengerSettings settings = EngineHarness::defaultSettings();
+    settings.ServerAddress = ServerIp;
+    settings.MessagePrompt = false;
+    EngineHarness h(settings);
+    QVERIFY(h.engine->Start());
+    h.socket->Deliver(datagram::encodeRegisterReply(true), QHostAddress(ServerIp), ServerPort);
+    h.addRow(row("Ticked", kPeerA, kMacA, kLan));
+    h.engine->Peers()->SetChecked(0, true);
+    h.takeSent();
+
+    const int flood = TPeerTable::MaxRows + 200;
+    for (int i = 0; i < flood; ++i)
+        h.socket->Queue(
+                datagram::encodePresence(false, QStringLiteral("p%1").arg(i),
+                                         QStringLiteral("02%1").arg(i, 10, 10, QLatin1Char('0'))),
+                QHostAddress(quint32(0xCB007100) + quint32(i)));
+    Q_EMIT h.socket->readyRead();
+    QCOMPARE(h.engine->Peers()->Count(), 1 + TMessengerEngine::DatagramsPerTurn);
+    QTRY_COMPARE_WITH_TIMEOUT(h.engine->Peers()->Count(), TPeerTable::MaxRows, 10000);
+    QTRY_VERIFY(h.socket->Sent.size() >= 250); // every new row was answered, in turns
+    QVERIFY(h.engine->Peers()->IsChecked(h.engine->Peers()->FindRowByMac(kMacA)));
+    h.takeSent();
+
+    QStringList macs;
+    for (int i = 0; i < 100; ++i)
+        macs << QStringLiteral("0F%1").arg(i, 10, 10, QLatin1Char('0'));
+    h.socket->Deliver(datagram::encodeUserList(textcodec::toListText(macs).left(1000)),
+                      QHostAddress(ServerIp), ServerPort);
+    QCOMPARE(h.takeSent().size(), TMessengerEngine::IntroductionsPerList);
+}
+
+void TestMessengerEngine::noticesOncePerColleagueAMinute()
+{
+    EngineHarness h;
+    QVERIFY(h.engine->Start());
+    const QHostAddress a(kPeerA);
+    for (int i = 0; i < 3; ++i) {
+        h.socket->Deliver(datagram::encodePresence(true, "A", kMacA), a);
+        h.socket->Deliver(datagram::encodeOffline(true, "A", kMacA), a);
+    }
+    h.socket->Deliver(datagram::encodePresence(true, "B", kMacB), QHostAddress(kPeerB));
+    QCOMPARE(h.reports, (QStringList{QStringLiteral("popup 上线提示：好友：A 上线啦！"),
+                                     QStringLiteral("popup 下线提示：好友：A 已经下线！"),
+                                     QStringLiteral("popup 上线提示：好友：B 上线啦！")}));
 }
 
 NOTAVO_TEST_CORE_MAIN(TestMessengerEngine)

@@ -8,11 +8,13 @@
 #include "gui/dialogs/InputFrm.h"
 #include "gui/dialogs/MsgBox.h"
 #include "gui/messenger/AttachmentBar.h"
+#include "gui/messenger/ConversationView.h"
 #include "gui/messenger/LocateBar.h"
 #include "gui/messenger/MsnPopUp.h"
 #include "gui/shell/Command.h"
 #include "gui/shell/Pickers.h"
 #include "gui/shell/ProgramLaunchers.h"
+#include "gui/shell/SessionEnd.h"
 #include "gui/shell/SysHotKey.h"
 #include "gui/shell/WindowPlacement.h"
 #include "net/MessengerEngine.h"
@@ -68,9 +70,8 @@ const QString kHintContent =
         QStringLiteral("请用“编辑—〉通讯纪录—〉修改”菜单修改此处内容，然后别忘了保存。"
                        "Ctr+F查找,Ctr+D隐藏");
 
-QPlainTextEdit *makeView(QWidget *parent, bool readOnly)
+QPlainTextEdit *styled(QPlainTextEdit *view, bool readOnly)
 {
-    auto *view = new QPlainTextEdit(parent);
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(14);
     view->setFont(font);
@@ -122,16 +123,14 @@ TMessagerForm::TMessagerForm(TMessengerSession &session, IShell &shell, IGlobalH
     item->SetVirtualKey(vkD);
     connect(m_hotKey, &TSysHotKey::OnHotKeys, this, &TMessagerForm::hotKeyPressed);
 
-    connect(&m_session, &TMessengerSession::lineAppended, this, &TMessagerForm::lineAppended);
+    connect(&m_session, &TMessengerSession::lineAppended, m_conversationView,
+            &TConversationView::AppendLine);
+    connect(&m_session, &TMessengerSession::lineContinued, m_conversationView,
+            &TConversationView::ContinueLine);
     connect(&m_session, &TMessengerSession::conversationReplaced, this,
             &TMessagerForm::showConversation);
     connect(&m_session, &TMessengerSession::incoming, this, &TMessagerForm::NoticeIncoming);
     connect(&m_session, &TMessengerSession::popup, this, &TMessagerForm::showPopup);
-    connect(&m_session, &TMessengerSession::problem, this, &TMessagerForm::report);
-    connect(&m_session, &TMessengerSession::registrationRefused, this, [this] {
-        MsgBox(this, TMessengerEngine::RegistrationRefusedText(), MsgKind::Information,
-               MsgButton::Ok);
-    });
     qApp->installEventFilter(this);
 }
 
@@ -140,11 +139,6 @@ TMessagerForm::~TMessagerForm()
     qApp->removeEventFilter(this);
     Detach();
     m_userList->setModel(nullptr);
-}
-
-void TMessagerForm::report(const QString &text)
-{
-    MsgBox(this, text, MsgKind::Error, MsgButton::Ok);
 }
 
 void TMessagerForm::buildWidgets()
@@ -178,13 +172,6 @@ void TMessagerForm::buildWidgets()
     for (int i = 0; i < 4; ++i)
         header->resizeSection(i, widths[i]);
     connect(header, &QHeaderView::sectionClicked, this, &TMessagerForm::headerClicked);
-    connect(peers, &TPeerTable::checkChanged, this,
-            [this](int row) { m_session.Engine().RowStateChanged(row); });
-    connect(m_userList->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &current) {
-                if (current.isValid())
-                    m_session.Engine().RowStateChanged(current.row());
-            });
 
     auto *middle = new QWidget(splitter);
     auto *middleLayout = new QVBoxLayout(middle);
@@ -194,7 +181,7 @@ void TMessagerForm::buildWidgets()
     connect(m_locateBar, &TLocateBar::refreshRequested, this,
             [this] { m_session.Engine().Refresh(); });
     middleLayout->addWidget(m_locateBar);
-    m_inputBox = makeView(middle, false);
+    m_inputBox = styled(new QPlainTextEdit(middle), false);
     m_inputBox->setObjectName(QStringLiteral("memoInfo"));
     m_inputBox->setMinimumHeight(40);
     middleLayout->addWidget(m_inputBox);
@@ -208,7 +195,8 @@ void TMessagerForm::buildWidgets()
             [this](const QString &line) { m_session.AppendLine(line); }, bottom);
     connect(m_attachmentBar, &TAttachmentBar::sendRequested, this, &TMessagerForm::Send);
     bottomLayout->addWidget(m_attachmentBar);
-    m_conversationView = makeView(bottom, true);
+    m_conversationView = new TConversationView(m_session, false, bottom);
+    styled(m_conversationView, true);
     m_conversationView->setObjectName(QStringLiteral("memoContent"));
     bottomLayout->addWidget(m_conversationView, 1);
     splitter->setSizes({137, 131, 300});
@@ -217,7 +205,8 @@ void TMessagerForm::buildWidgets()
     m_recordPage = new QWidget;
     auto *recordLayout = new QVBoxLayout(m_recordPage);
     recordLayout->setContentsMargins(0, 0, 0, 0);
-    m_recordView = makeView(m_recordPage, true);
+    m_recordView = new TConversationView(m_session, true, m_recordPage);
+    styled(m_recordView, true);
     m_recordView->setObjectName(QStringLiteral("memoChatContent"));
     recordLayout->addWidget(m_recordView);
 
@@ -319,6 +308,7 @@ QAction *TMessagerForm::Command(const QString &name) const
 void TMessagerForm::place()
 {
     const TWinRect &r = m_session.Config().WinRect;
+    m_storedFrame = QRect();
     QScreen *screen = QGuiApplication::primaryScreen();
     const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     if (r.width() <= 0 || r.height() <= 0) {
@@ -334,6 +324,9 @@ void TMessagerForm::place()
             std::max(area.left(), std::min(wanted.left(), area.right() + 1 - wanted.width())));
     wanted.moveTop(
             std::max(area.top(), std::min(wanted.top(), area.bottom() + 1 - wanted.height())));
+    // The stored rectangle is the frame's; the frame's own size is known once the window
+    // manager has framed the window (ShowMessenger takes it off then).
+    m_storedFrame = wanted;
     resize(wanted.size());
     move(wanted.topLeft());
 }
@@ -354,6 +347,11 @@ void TMessagerForm::ShowMessenger()
         QTimer::singleShot(200, this, [this] {
             if (m_frameFitted || !isVisible())
                 return;
+            if (m_storedFrame.isValid()) {
+                const QSize frame = frameGeometry().size() - geometry().size();
+                resize(m_storedFrame.size() - frame);
+                move(m_storedFrame.topLeft());
+            }
             fitFrameOnScreen(this);
             m_frameFitted = true;
         });
@@ -411,35 +409,41 @@ void TMessagerForm::hotKeyPressed()
         ShowMessenger();
 }
 
-void TMessagerForm::lineAppended(const QString &line)
-{
-    if (m_conversationView->document()->isEmpty())
-        m_conversationView->setPlainText(line);
-    else
-        m_conversationView->appendPlainText(line);
-    m_conversationView->moveCursor(QTextCursor::End);
-}
-
 void TMessagerForm::showConversation()
 {
-    m_conversationView->setPlainText(m_session.Conversation());
-    m_conversationView->moveCursor(QTextCursor::End);
+    m_conversationView->ShowLatest();
 }
 
 void TMessagerForm::commitEdits()
 {
     // The user's edit of the conversation view (edit mode) is the conversation from now on.
     if (!m_conversationView->isReadOnly())
-        m_session.ReplaceConversation(m_conversationView->toPlainText());
+        m_session.ReplaceConversation(m_conversationView->toPlainText(),
+                                      m_conversationView->From());
 }
 
 void TMessagerForm::Send()
 {
     const QString text = m_inputBox->toPlainText();
-    if (m_session.Send(text) == TSendOutcome::NoRecipient) {
+    switch (m_session.Send(text)) {
+    case TSendOutcome::NoRecipient:
         MsgBox(this, QStringLiteral("请选择发送目标！"), MsgKind::Information, MsgButton::Ok);
         m_locateBar->FocusLocateBox();
         return;
+    case TSendOutcome::TooManyOffered: {
+        const int fits = m_session.OfferableItems();
+        const QString message =
+                fits == 0 ? QStringLiteral("文件(夹)“%1”的路径太长，无法发送。")
+                                    .arg(m_session.Attachments()->Item(0).path)
+                          : QStringLiteral("一次最多能发送 %1 个文件(夹)，现在列出了 %2 个。"
+                                           "请分几次发送，或把它们放进一个文件夹再发送。")
+                                    .arg(fits)
+                                    .arg(m_session.Attachments()->Count());
+        MsgBox(this, message, MsgKind::Information, MsgButton::Ok);
+        return;
+    }
+    case TSendOutcome::Sent:
+        break;
     }
     if (!textcodec::trimBlanks(text).isEmpty())
         m_inputBox->clear();
@@ -566,7 +570,7 @@ void TMessagerForm::chatModify()
     try {
         m_session.SaveLog(false);
     } catch (const ECoreError &e) {
-        report(e.message());
+        reportToUser(this, e.message(), MsgKind::Error);
     }
 }
 
@@ -594,12 +598,19 @@ void TMessagerForm::chatFindNext()
     findIn(m_pages->currentWidget() == m_recordPage ? m_recordView : m_conversationView);
 }
 
-void TMessagerForm::findIn(QPlainTextEdit *view)
+void TMessagerForm::findIn(TConversationView *view)
 {
     QTextCursor cursor = view->textCursor();
-    const int start = cursor.selectionStart();
+    int start = cursor.selectionStart();
     const int length = cursor.selectionEnd() - start;
-    const int found = SearchText(view->toPlainText(), start, length, m_findOptions, m_findText);
+    int found = SearchText(view->toPlainText(), start, length, m_findOptions, m_findText);
+    // Upward past what the record page has loaded: the older part is looked through too.
+    if (found == 0 && !(m_findOptions & soDown) && view == m_recordView && view->HasEarlier()) {
+        const int before = view->document()->characterCount();
+        view->LoadEarlier(-1);
+        start += view->document()->characterCount() - before;
+        found = SearchText(view->toPlainText(), start, length, m_findOptions, m_findText);
+    }
     if (found == 0) {
         MsgBox(this, QStringLiteral("找不到“%1”").arg(m_findText), MsgKind::Information,
                MsgButton::Ok);
@@ -612,8 +623,11 @@ void TMessagerForm::findIn(QPlainTextEdit *view)
 
 void TMessagerForm::pageChanged(int index)
 {
-    if (m_pages->widget(index) == m_recordPage)
-        m_recordView->setPlainText(m_conversationView->toPlainText());
+    // The record page shows the conversation as it is when the page is shown.
+    if (m_pages->widget(index) == m_recordPage) {
+        commitEdits();
+        m_recordView->ShowLatest();
+    }
 }
 
 QWidget *TMessagerForm::ownWidget(QObject *object) const

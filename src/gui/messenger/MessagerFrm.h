@@ -15,6 +15,7 @@ namespace notavo {
 class IGlobalHotKeys;
 class IShell;
 class TAttachmentBar;
+class TConversationView;
 class TFindForm;
 class TLocateBar;
 class TMessengerSession;
@@ -62,8 +63,8 @@ public:
     TLocateBar *LocateBar() const { return m_locateBar; }
     TAttachmentBar *AttachmentBar() const { return m_attachmentBar; }
     QPlainTextEdit *InputBox() const { return m_inputBox; }
-    QPlainTextEdit *ConversationView() const { return m_conversationView; }
-    QPlainTextEdit *RecordView() const { return m_recordView; }
+    TConversationView *ConversationView() const { return m_conversationView; }
+    TConversationView *RecordView() const { return m_recordView; }
     // A command by its name ("ActionHide", "ActionChatSeft", …); nullptr when there is none.
     QAction *Command(const QString &name) const;
     // The tooltip the pointer would get over the widget now (empty: none).
@@ -85,7 +86,6 @@ private:
     void buildWidgets();
     void buildCommands();
     void place();
-    void lineAppended(const QString &line);
     void showConversation();
     void commitEdits();
     void storeBounds();
@@ -100,11 +100,10 @@ private:
     void chatModify();
     void chatFind();
     void chatFindNext();
-    void findIn(QPlainTextEdit *view);
+    void findIn(TConversationView *view);
     void pageChanged(int index);
     void hotKeyPressed();
     QWidget *ownWidget(QObject *object) const;
-    void report(const QString &text);
 
     TMessengerSession &m_session;
     IShell &m_shell;
@@ -113,6 +112,7 @@ private:
     TSysHotKey *m_hotKey = nullptr;
     TProgramLaunchers *m_programs = nullptr;
     bool m_frameFitted = false;
+    QRect m_storedFrame; // the frame rectangle the settings gave, until the window is framed
     bool m_detached = false;
     QPointer<TFindForm> m_findForm;
 
@@ -123,8 +123,8 @@ private:
     TLocateBar *m_locateBar = nullptr;
     TAttachmentBar *m_attachmentBar = nullptr;
     QPlainTextEdit *m_inputBox = nullptr;
-    QPlainTextEdit *m_conversationView = nullptr;
-    QPlainTextEdit *m_recordView = nullptr;
+    TConversationView *m_conversationView = nullptr;
+    TConversationView *m_recordView = nullptr;
 
     QAction *m_actionHide = nullptr;
     QAction *m_actionExit = nullptr;

@@ -6,9 +6,11 @@
 #include "gui/messenger/MessagerFrm.h"
 #include "gui/shell/Command.h"
 #include "gui/shell/SessionEnd.h"
+#include "net/MessengerEngine.h"
 #include "net/MessengerSession.h"
 
 #include <QAction>
+#include <QTimer>
 #include <QWidget>
 
 namespace notavo {
@@ -65,8 +67,17 @@ bool TMessengerLauncher::Start(bool show)
             error = QStringLiteral("这个程序没有信使。");
         } else {
             m_session = m_wiring.makeSession();
+            connect(m_session.get(), &TMessengerSession::problem, this,
+                    [this](const QString &text) { tell(text, MsgKind::Error); });
+            connect(m_session.get(), &TMessengerSession::registrationRefused, this, [this] {
+                tell(TMessengerEngine::RegistrationRefusedText(), MsgKind::Information);
+            });
             m_session->Start();
             error = m_session->StartupError();
+            // Damaged or unreadable files: the messenger runs, and the user hears of them
+            // once the notes window is up.
+            for (const QString &problem : m_session->StartupProblems())
+                tell(problem, MsgKind::Warning);
             if (error.isEmpty()) {
                 m_window = new TMessagerForm(*m_session, m_shell, *m_wiring.hotKeys);
                 // The messenger ends with the program, not by its own Exit command.
@@ -110,6 +121,31 @@ bool TMessengerLauncher::IsRunning() const
 TMessagerForm *TMessengerLauncher::Window() const
 {
     return m_window;
+}
+
+void TMessengerLauncher::tell(const QString &text, MsgKind kind)
+{
+    if (text == m_telling)
+        return;
+    for (const auto &waiting : std::as_const(m_toTell))
+        if (waiting.first == text)
+            return;
+    m_toTell.append({text, kind});
+    if (m_telling.isEmpty() && m_toTell.size() == 1)
+        QTimer::singleShot(0, this, &TMessengerLauncher::tellNext);
+}
+
+void TMessengerLauncher::tellNext()
+{
+    if (m_toTell.isEmpty() || !m_telling.isEmpty())
+        return;
+    const auto [text, kind] = m_toTell.takeFirst();
+    m_telling = text;
+    QWidget *owner = m_window && m_window->isVisible() ? m_window.data() : m_owner;
+    reportToUser(owner, text, kind);
+    m_telling.clear();
+    if (!m_toTell.isEmpty())
+        QTimer::singleShot(0, this, &TMessengerLauncher::tellNext);
 }
 
 void TMessengerLauncher::SaveState()

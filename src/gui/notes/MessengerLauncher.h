@@ -1,8 +1,12 @@
 #pragma once
 
+#include "gui/dialogs/MsgBox.h"
+
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -63,6 +67,12 @@ public:
     void SaveState();
 
 private:
+    // Tells the user of something that went wrong, after whatever is under way has finished
+    // (never from inside the reading of a datagram), one box at a time and never twice the
+    // same one at once; at the end of a session it goes to standard error.
+    void tell(const QString &text, MsgKind kind);
+    void tellNext();
+
     QWidget *m_owner;
     TAppConfigMgr &m_config;
     IShell &m_shell;
@@ -72,6 +82,8 @@ private:
     QAction *m_showAction = nullptr;
     QAction *m_enabledAction = nullptr;
     QAction *m_hideOnStartAction = nullptr;
+    QList<QPair<QString, MsgKind>> m_toTell;
+    QString m_telling;
 };
 
 } // namespace notavo
