@@ -1,5 +1,7 @@
 #include "core/Backup.h"
 
+#include "core/SystemErrors.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -51,14 +53,14 @@ QString TBackupJob::copyFile(const Copy &copy, const std::atomic_bool &cancel,
 {
     QFile in(copy.source);
     if (!in.open(QIODevice::ReadOnly))
-        return in.errorString();
+        return reasonOfSystemText(in.errorString());
     const QString folder = QFileInfo(copy.target).absolutePath();
     if (!QDir().mkpath(folder))
         return QStringLiteral("无法创建文件夹 \"%1\"").arg(folder);
     const QString part = copy.target + QStringLiteral(".part");
     QFile out(part);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        return out.errorString();
+        return reasonOfSystemText(out.errorString());
     const auto abandon = [&](const QString &why) {
         out.close();
         QFile::remove(part);
@@ -70,15 +72,15 @@ QString TBackupJob::copyFile(const Copy &copy, const std::atomic_bool &cancel,
             return abandon(QStringLiteral("已取消"));
         chunk = in.read(kChunk);
         if (in.error() != QFileDevice::NoError)
-            return abandon(in.errorString());
+            return abandon(reasonOfSystemText(in.errorString()));
         if (out.write(chunk) != chunk.size())
-            return abandon(out.errorString());
+            return abandon(reasonOfSystemText(out.errorString()));
         if (progressed)
             progressed(chunk.size());
     }
     out.close();
     if (out.error() != QFileDevice::NoError)
-        return abandon(out.errorString());
+        return abandon(reasonOfSystemText(out.errorString()));
     QFile::remove(copy.target);
     if (!QFile::rename(part, copy.target))
         return abandon(QStringLiteral("无法替换 \"%1\"").arg(copy.target));

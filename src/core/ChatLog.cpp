@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "core/FileUtils.h"
 #include "core/PubUtils.h"
+#include "core/SystemErrors.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -66,10 +67,16 @@ QString TChatLog::Load()
 
 namespace {
 
-// The lines of a conversation text as the log keeps them: every "\n" ends one.
+// The lines of a conversation text as the log keeps them: every line break (CR LF, LF or
+// CR) ends one, so a text that ends in a break has an empty last line.
 QStringList logLines(const QString &text)
 {
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+    if (text.isEmpty())
+        return {};
+    QString lines = text;
+    lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return lines.split(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -109,11 +116,11 @@ bool TChatLog::Append(const QString &text)
             textcodec::encode(textcodec::joinLinesCrLf(logLines(text)), FileEncoding).mid(2);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        throw EFileError(
-                QStringLiteral("无法写入聊天记录 \"%1\"：%2").arg(path, file.errorString()));
+        throw EFileError(QStringLiteral("无法写入聊天记录 \"%1\"：%2")
+                                 .arg(path, reasonOfSystemText(file.errorString())));
     if (file.write(bytes) != bytes.size() || ::fdatasync(file.handle()) != 0)
-        throw EFileError(
-                QStringLiteral("无法写入聊天记录 \"%1\"：%2").arg(path, file.errorString()));
+        throw EFileError(QStringLiteral("无法写入聊天记录 \"%1\"：%2")
+                                 .arg(path, reasonOfSystemText(file.errorString())));
     return true;
 }
 

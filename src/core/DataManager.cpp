@@ -4,6 +4,7 @@
 #include "core/Errors.h"
 #include "core/FileUtils.h"
 #include "core/PubUtils.h"
+#include "core/SystemErrors.h"
 
 #include <QDir>
 #include <QFile>
@@ -174,7 +175,7 @@ void TDataManager::Scan()
         QString why = refusal(path);
         QFile file(path);
         if (why.isEmpty() && !file.open(QIODevice::ReadOnly))
-            why = file.errorString();
+            why = reasonOfSystemText(file.errorString());
         if (!why.isEmpty()) {
             m_unreadable.append(QStringLiteral("%1（%2）").arg(path, why));
             continue;

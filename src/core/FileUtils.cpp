@@ -1,6 +1,7 @@
 #include "core/FileUtils.h"
 
 #include "core/Errors.h"
+#include "core/SystemErrors.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,8 @@ QByteArray readAll(const QString &path, qint64 maxSize)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw EFileError(QStringLiteral("无法读取文件 \"%1\"：%2").arg(path, f.errorString()));
+        throw EFileError(QStringLiteral("无法读取文件 \"%1\"：%2")
+                                 .arg(path, reasonOfSystemText(f.errorString())));
     const auto tooLarge = [&] {
         return EFileError(
                 QStringLiteral("无法读取文件 \"%1\"：文件超过 %2 字节").arg(path).arg(maxSize));
@@ -39,7 +41,8 @@ QByteArray readAll(const QString &path, qint64 maxSize)
             throw tooLarge();
     }
     if (f.error() != QFileDevice::NoError)
-        throw EFileError(QStringLiteral("无法读取文件 \"%1\"：%2").arg(path, f.errorString()));
+        throw EFileError(QStringLiteral("无法读取文件 \"%1\"：%2")
+                                 .arg(path, reasonOfSystemText(f.errorString())));
     return bytes;
 }
 
@@ -57,19 +60,20 @@ void writeAtomic(const QString &path, const QByteArray &bytes)
     // write itself. A buffered write would fail only in the flush at commit, which QSaveFile
     // does not count, and an empty file would replace the old one.
     if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        fail(f.errorString());
+        fail(reasonOfSystemText(f.errorString()));
     qint64 written = 0;
     while (written < bytes.size()) {
         const qint64 n = f.write(bytes.constData() + written, bytes.size() - written);
         if (n <= 0)
-            fail(f.errorString());
+            fail(reasonOfSystemText(f.errorString()));
         written += n;
     }
     if (!f.flush() || f.error() != QFileDevice::NoError || f.size() != bytes.size())
-        fail(f.error() != QFileDevice::NoError ? f.errorString()
+        fail(f.error() != QFileDevice::NoError ? reasonOfSystemText(f.errorString())
                                                : QStringLiteral("写入的字节数不符"));
     if (!f.commit())
-        throw EFileError(QStringLiteral("无法写入文件 \"%1\"：%2").arg(path, f.errorString()));
+        throw EFileError(QStringLiteral("无法写入文件 \"%1\"：%2")
+                                 .arg(path, reasonOfSystemText(f.errorString())));
 }
 
 QString linkOutOfFolder(const QString &path)

@@ -283,15 +283,24 @@ void TestBaseConfigMgr::damagedFileIsKept_data()
     QTest::newRow("binary") << bytes("\x7F"
                                      "ELF\x02\x01\x00\x00[S]\x00\xFF\xFE");
     QTest::newRow("cut utf16") << bytes("\xFF\xFE[\0S\0]\0\r\0\n\0K\0=\0v");
+    QTest::newRow("a NUL in a value") << QByteArray("[S]\r\nK=a\0b\r\n", 13);
 }
 
+// The original bytes are kept once, before the first rewrite, in a copy of their own: the
+// rewrite is clean, so the next load makes no copy, and a copy made earlier stays.
 void TestBaseConfigMgr::damagedFileIsKept()
 {
     QFETCH(QByteArray, bytes);
+    const QByteArray earlier("kept before");
+    writeFile(m_path + QStringLiteral(".bad"), earlier);
     writeFile(m_path, bytes);
     TBaseConfigMgr m;
     m.LoadFromFile(m_path); // no exception: what can be read is used
-    QCOMPARE(readFile(m_path + QStringLiteral(".bad")), bytes);
+    QCOMPARE(readFile(m_path + QStringLiteral(".bad.1")), bytes);
+    m.LoadFromFile(m_path); // the program's own rewrite
+    QVERIFY(!QFile::exists(m_path + QStringLiteral(".bad.2")));
+    QCOMPARE(readFile(m_path + QStringLiteral(".bad")), earlier);
+    QCOMPARE(readFile(m_path + QStringLiteral(".bad.1")), bytes);
 }
 
 void TestBaseConfigMgr::unreadableFileIsAnError()

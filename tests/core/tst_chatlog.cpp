@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace notavo;
 using namespace notavo::test;
@@ -33,6 +34,10 @@ private Q_SLOTS:
     void unreadableLogIsNeverOverwritten();
     void damagedLogIsKept();
     void failedBackupStillWritesTheLog();
+    void linksOutOfTheFolderAreNeverWritten();
+    void damagedCopiesAreMadeOnceAndNeverReplaced_data();
+    void damagedCopiesAreMadeOnceAndNeverReplaced();
+    void linesAreAppended();
 
 private:
     QString m_chat;
@@ -69,8 +74,10 @@ void TestChatLog::save_data()
                                       "b\0\r\0\n\0");
     QTest::newRow("view lines") << "a\nb" << false << twoLines << false << "a\nb";
     QTest::newRow("with backup") << "a\nb" << true << twoLines << true << "a\nb";
-    QTest::newRow("break at end adds no line") << "a\r\nb\r\n"
-                                               << true << twoLines << true << "a\nb";
+    // A conversation entry ends with a blank line: it is still there after a restart.
+    QTest::newRow("a break at the end keeps the empty last line")
+            << "a\r\nb\r\n"
+            << true << twoLines + bytes("\r\0\n\0") << true << "a\nb\n";
     QTest::newRow("CR breaks") << "a\rb" << false << twoLines << false << "a\nb";
     QTest::newRow("empty lines kept")
             << "\n\nx" << false << bytes("\xFF\xFE\r\0\n\0\r\0\n\0x\0\r\0\n\0") << false << "\n\nx";
@@ -198,6 +205,89 @@ void TestChatLog::failedBackupStillWritesTheLog()
     log.Load();
     QVERIFY_THROWS_EXCEPTION(EFileError, log.SaveChatLog(QStringLiteral("要紧的话"), true));
     QCOMPARE(readFile(m_chat), utf16le(QStringLiteral("要紧的话\r\n")));
+}
+
+// chat.txt or chat_bak.txt as a link to a file elsewhere: the log is read, but neither the
+// link's target is written over nor the link replaced, and the user hears why.
+void TestChatLog::linksOutOfTheFolderAreNeverWritten()
+{
+    const QString elsewhere = homeDir() + QStringLiteral("elsewhere/");
+    QDir().mkpath(elsewhere);
+    const QByteArray photo("\x89PNG\r\n\x1a\n picture", 17);
+    writeFile(elsewhere + QStringLiteral("photo.png"), photo);
+    writeFile(elsewhere + QStringLiteral("notes.txt"), "my own notes\n");
+    QVERIFY(QFile::link(elsewhere + QStringLiteral("notes.txt"), m_chat));
+    QVERIFY(QFile::link(elsewhere + QStringLiteral("photo.png"), m_bak));
+    TChatLog log;
+    QCOMPARE(log.Load(), QStringLiteral("my own notes"));
+    QVERIFY(!log.canSave());
+    QVERIFY2(log.loadError().contains(QStringLiteral("链接")), qPrintable(log.loadError()));
+    QVERIFY_THROWS_EXCEPTION(EFileError, log.SaveChatLog(QStringLiteral("新消息"), true));
+    QVERIFY(!log.Append(QStringLiteral("新消息")));
+    QCOMPARE(readFile(elsewhere + QStringLiteral("notes.txt")), QByteArray("my own notes\n"));
+    QCOMPARE(readFile(elsewhere + QStringLiteral("photo.png")), photo);
+    QVERIFY(QFileInfo(m_chat).isSymLink());
+
+    // The log itself a real file: the backup link is refused, the log still written.
+    QFile::remove(m_chat);
+    TChatLog second;
+    second.Load();
+    QVERIFY_THROWS_EXCEPTION(EFileError, second.SaveChatLog(QStringLiteral("新消息"), true));
+    QCOMPARE(readFile(m_chat), utf16le(QStringLiteral("新消息\r\n")));
+    QCOMPARE(readFile(elsewhere + QStringLiteral("photo.png")), photo);
+}
+
+// The original bytes of a damaged log are kept once, before the first rewrite: never replaced
+// by a later start (the rewrite is clean text), and a copy made earlier stays as it is.
+void TestChatLog::damagedCopiesAreMadeOnceAndNeverReplaced_data()
+{
+    QTest::addColumn<QByteArray>("damaged");
+    QTest::newRow("a NUL character") << QByteArray("\xFF\xFE"
+                                                   "a\0\0\0b\0",
+                                                   8);
+    QTest::newRow("no mark, bytes of no code page") << QByteArray("abc\xFF\xFE\xFF"
+                                                                  "def\x80",
+                                                                  10);
+}
+
+void TestChatLog::damagedCopiesAreMadeOnceAndNeverReplaced()
+{
+    QFETCH(QByteArray, damaged);
+    const QByteArray earlier("an earlier copy");
+    writeFile(m_chat + QStringLiteral(".bad"), earlier);
+    writeFile(m_chat, damaged);
+    {
+        TChatLog log;
+        const QString text = log.Load();
+        QCOMPARE(log.damagedCopy(), m_chat + QStringLiteral(".bad.1"));
+        log.SaveChatLog(text, false);
+    }
+    QCOMPARE(readFile(m_chat + QStringLiteral(".bad")), earlier);
+    QCOMPARE(readFile(m_chat + QStringLiteral(".bad.1")), damaged);
+    TChatLog again;
+    again.Load();
+    QCOMPARE(again.damagedCopy(), QString());
+    QVERIFY(again.loadError().isEmpty());
+    QVERIFY(!QFile::exists(m_chat + QStringLiteral(".bad.2")));
+}
+
+// Lines said since the last save are appended in the log's own encoding; a log in another
+// encoding (or none yet) is written whole instead.
+void TestChatLog::linesAreAppended()
+{
+    TChatLog log;
+    log.Load();
+    QVERIFY(!log.Append(QStringLiteral("a"))); // no file yet
+    log.SaveChatLog(QStringLiteral("a"), false);
+    QVERIFY(log.Append(QStringLiteral("  b\n")));
+    QCOMPARE(readFile(m_chat), utf16le(QStringLiteral("a\r\n  b\r\n\r\n")));
+    QCOMPARE(TChatLog().Load(), QStringLiteral("a\n  b\n"));
+
+    writeFile(m_chat, "ansi\r\n");
+    TChatLog other;
+    other.Load();
+    QVERIFY(!other.Append(QStringLiteral("x")));
+    QCOMPARE(readFile(m_chat), QByteArray("ansi\r\n"));
 }
 
 NOTAVO_TEST_CORE_MAIN(TestChatLog)

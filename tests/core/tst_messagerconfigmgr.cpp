@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 using namespace notavo;
 using namespace notavo::test;
@@ -51,6 +53,7 @@ private Q_SLOTS:
     void unknownKeysSurvive();
     void unreadableFileIsNeverOverwritten();
     void damagedFileIsReported();
+    void linkOutOfTheFolderIsNeverWritten();
 
 private:
     QString m_path;
@@ -232,6 +235,27 @@ void TestMessagerConfigMgr::damagedFileIsReported()
     TMessagerConfigMgr again(m_path);
     QVERIFY(again.loadError().isEmpty());
     QCOMPARE(again.SharePassword, QStringLiteral("geheim"));
+}
+
+// MSGConfig.ini as a link to a file elsewhere: its settings are read, but the file it leads
+// to is never written (neither at load nor at the end), and the user hears why.
+void TestMessagerConfigMgr::linkOutOfTheFolderIsNeverWritten()
+{
+    const QString elsewhere = homeDir() + QStringLiteral("elsewhere/theirs.ini");
+    QDir().mkpath(homeDir() + QStringLiteral("elsewhere"));
+    const QByteArray theirs("[Messager]\r\nUserName=Lin\r\n");
+    writeFile(elsewhere, theirs);
+    QVERIFY(QFile::link(elsewhere, m_path));
+    {
+        TMessagerConfigMgr cfg;
+        QCOMPARE(cfg.UserName, QStringLiteral("Lin"));
+        QVERIFY2(cfg.loadError().contains(QStringLiteral("链接")), qPrintable(cfg.loadError()));
+        cfg.UserName = QStringLiteral("Changed");
+        QVERIFY_THROWS_EXCEPTION(EFileError, cfg.Save());
+        cfg.setSaveOnDestroy(false);
+    }
+    QCOMPARE(readFile(elsewhere), theirs);
+    QVERIFY(QFileInfo(m_path).isSymLink());
 }
 
 NOTAVO_TEST_CORE_MAIN(TestMessagerConfigMgr)

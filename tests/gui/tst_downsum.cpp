@@ -9,6 +9,7 @@
 #include "platform/fake/FakePlatform.h"
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -81,10 +82,16 @@ private Q_SLOTS:
     void progressTexts()
     {
         TDownloadProgressForm form(TDownloadRequest{});
-        form.showProgress(3 * 1024 * 1024 / 2, 2048, QStringLiteral("/tmp/甲.bin"));
+        form.showProgress(3 * 1024 * 1024 / 2, 2048, QStringLiteral("/tmp/甲.bin"), -1);
         QCOMPARE(form.BytesLabel()->text(), QStringLiteral("1.5 MB"));
         QCOMPARE(form.SpeedLabel()->text(), QStringLiteral("2.0 KB/秒"));
         QCOMPARE(form.FileLabel()->text(), QStringLiteral("/tmp/甲.bin"));
+        QCOMPARE(form.Bar()->maximum(), 0); // busy: the total is not known yet
+        // Once the sender's listings told the total: how much of it, in words and the bar.
+        form.showProgress(3 * 1024 * 1024 / 2, 2048, QStringLiteral("/tmp/甲.bin"),
+                          3 * 1024 * 1024);
+        QCOMPARE(form.BytesLabel()->text(), QStringLiteral("1.5 MB / 3.0 MB（50%）"));
+        QCOMPARE(form.Bar()->value(), 50);
     }
 
     void saveSucceeds()
@@ -130,7 +137,10 @@ private Q_SLOTS:
                 SaveAttachmentItem(nullptr, shell, r, [&](const QString &) { appended = true; });
         QVERIFY(!out.ok);
         QVERIFY(!appended);
-        QCOMPARE(dialogseam::shown(), QStringList{QStringLiteral("下载文件夹资料夹失败！")});
+        // The reason is named: here, nobody answers at the sender's address.
+        QCOMPARE(dialogseam::shown(),
+                 QStringList{QStringLiteral("下载文件夹资料夹失败！\n原因：无法连接到对方，"
+                                            "对方可能已经离开或关闭了信使")});
     }
 };
 

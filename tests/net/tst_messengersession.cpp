@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 #include "core/AttachmentItem.h"
+#include "core/ChatLog.h"
 #include "core/Clock.h"
 #include "core/MessagerConfigMgr.h"
 #include "core/PubUtils.h"
@@ -14,6 +15,7 @@
 #include "net/ftp/FtpServer.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -360,6 +362,83 @@ private Q_SLOTS:
         QCOMPARE(TMessagerConfigMgr(configFile()).UserName, QStringLiteral("新名"));
         m_session.reset();
         QCOMPARE(open().Conversation(), QStringLiteral("edited"));
+    }
+
+    // Each line said or heard reaches chat.txt within moments, appended, so that a crash loses
+    // nothing; the blank line after an entry is kept.
+    void linesReachTheLogAtOnce()
+    {
+        TMessengerSession &session = open();
+        addRows(session.Peers(), {QStringLiteral("Ann,198.51.100.21,1")});
+        session.Send(QStringLiteral("你好"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(chatFile()), 2000);
+        m_socket->Deliver(
+                datagram::encodeChatText(QStringLiteral("Ann"), QStringLiteral("  嗨\r\n")),
+                QHostAddress(QStringLiteral("198.51.100.21")));
+        const QString expected = session.Conversation();
+        QTRY_COMPARE_WITH_TIMEOUT(TChatLog(test::homeDir()).Load(), expected, 2000);
+        QVERIFY(expected.endsWith(QStringLiteral("嗨\n")));
+        QVERIFY(expected.contains(QStringLiteral("你好\n\n")));
+        // A crash now (no save at the end): a new session finds every line.
+        m_session.reset(); // its end writes the same text again
+        QCOMPARE(open().Conversation(), expected);
+    }
+
+    void aLineInPiecesIsOneLine()
+    {
+        TMessengerSession &session = open();
+        const QString first(datagram::MaxTextLength, QLatin1Char('x'));
+        const QHostAddress ann(QStringLiteral("198.51.100.21"));
+        m_socket->Deliver(datagram::encodeChatText(QStringLiteral("Ann"), first), ann);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(chatFile()), 2000); // the first piece is written
+        m_socket->Deliver(datagram::encodeChatText(QStringLiteral("Ann"), QStringLiteral("y\r\n")),
+                          ann);
+        QCOMPARE(session.Conversation(), first + QStringLiteral("y\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(TChatLog(test::homeDir()).Load(), session.Conversation(), 2000);
+    }
+
+    // An offer carries what fits into one datagram: more items are refused before anything
+    // is sent, instead of reaching the colleague cut short.
+    void tooManyItemsForOneOfferAreRefused()
+    {
+        TMessengerSession &session = open();
+        addRows(session.Peers(), {QStringLiteral("Ann,198.51.100.21,1")});
+        for (int i = 0; i < 40; ++i)
+            session.Attachments()->Add(TAttachmentItem::file(
+                    QStringLiteral("/home/u/资料/第%1季度的报表和附件.xlsx").arg(i)));
+        QCOMPARE(session.Send(QStringLiteral("看看")), TSendOutcome::TooManyOffered);
+        QVERIFY(session.OfferableItems() > 0 && session.OfferableItems() < 40);
+        QVERIFY(m_socket->Sent.isEmpty());
+        QVERIFY(session.Conversation().isEmpty());
+        QCOMPARE(session.Attachments()->Count(), 40);
+    }
+
+    // A log this run may not write: the user hears it once while the session runs (not at
+    // every hide), and the end says what was not kept.
+    void aLogThatCannotBeWrittenIsToldOnce()
+    {
+        QVERIFY(QDir().mkpath(chatFile())); // a folder in chat.txt's place
+        TMessengerSession &session = open();
+        QCOMPARE(session.StartupProblems().size(), 1);
+        QVERIFY(session.StartupProblems().first().startsWith(QStringLiteral("无法读取聊天记录")));
+        QSignalSpy problems(&session, &TMessengerSession::problem);
+        session.AppendLine(QStringLiteral("要紧的话"));
+        QTRY_COMPARE_WITH_TIMEOUT(problems.size(), 1, 2000);
+        session.SaveLogIfModified();
+        session.AppendLine(QStringLiteral("又一句"));
+        QTest::qWait(TMessengerSession::FlushMilliseconds * 2);
+        QCOMPARE(problems.size(), 1);
+        QVERIFY(problems.first().first().toString().contains(QStringLiteral("未保存")));
+        QVERIFY(session.Shutdown().contains(QStringLiteral("本次运行中的聊天内容未保存")));
+        QVERIFY(QFileInfo(chatFile()).isDir());
+    }
+
+    void aDamagedSettingsFileIsToldOf()
+    {
+        test::writeFile(configFile(), QByteArray("[Messager]\r\nUserName=M\0e\r\n", 27));
+        TMessengerSession &session = open();
+        QCOMPARE(session.StartupProblems().size(), 1);
+        QVERIFY(session.StartupProblems().first().contains(QStringLiteral("已损坏")));
     }
 };
 

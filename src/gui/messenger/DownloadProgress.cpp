@@ -6,6 +6,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 
 namespace notavo {
@@ -24,14 +25,18 @@ TDownloadProgressForm::TDownloadProgressForm(const TDownloadRequest &request, QW
     m_file->setWordWrap(true);
     m_file->setMinimumWidth(320);
     m_cancel = new QPushButton(QStringLiteral("取消"), this);
-    grid->addWidget(new QLabel(QStringLiteral("已下载:"), this), 0, 0);
-    grid->addWidget(m_bytes, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("速度:"), this), 1, 0);
-    grid->addWidget(m_speed, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("当前文件:"), this), 2, 0, Qt::AlignTop);
-    grid->addWidget(m_file, 2, 1);
-    grid->addWidget(m_cancel, 3, 1, Qt::AlignRight);
-    showProgress(0, 0, QString());
+    m_bar = new QProgressBar(this);
+    m_bar->setRange(0, 0); // busy until the total is known
+    m_bar->setTextVisible(true);
+    grid->addWidget(m_bar, 0, 0, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("已下载:"), this), 1, 0);
+    grid->addWidget(m_bytes, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("速度:"), this), 2, 0);
+    grid->addWidget(m_speed, 2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("当前文件:"), this), 3, 0, Qt::AlignTop);
+    grid->addWidget(m_file, 3, 1);
+    grid->addWidget(m_cancel, 4, 1, Qt::AlignRight);
+    showProgress(0, 0, QString(), -1);
 
     connect(&m_task, &TDownloadTask::progress, this, &TDownloadProgressForm::showProgress);
     connect(&m_task, &TDownloadTask::finished, this,
@@ -63,9 +68,22 @@ QString TDownloadProgressForm::sizeText(qint64 bytes)
 }
 
 void TDownloadProgressForm::showProgress(qint64 bytes, qint64 bytesPerSecond,
-                                         const QString &currentFile)
+                                         const QString &currentFile, qint64 total)
 {
-    m_bytes->setText(sizeText(bytes));
+    if (total > 0) {
+        const int percent = int(std::min<qint64>(100, bytes * 100 / total));
+        m_bytes->setText(QStringLiteral("%1 / %2（%3%）")
+                                 .arg(sizeText(bytes), sizeText(total))
+                                 .arg(percent));
+        m_bar->setRange(0, 100);
+        m_bar->setValue(percent);
+    } else {
+        m_bytes->setText(sizeText(bytes));
+        if (total == 0) {
+            m_bar->setRange(0, 100);
+            m_bar->setValue(100);
+        }
+    }
     m_speed->setText(sizeText(bytesPerSecond) + QStringLiteral("/秒"));
     if (!currentFile.isEmpty())
         m_file->setText(currentFile);
@@ -81,8 +99,14 @@ TSaveOutcome SaveAttachmentItem(QWidget *owner, IShell &shell, const TDownloadRe
         outcome.download = progress.result();
     }
     if (!outcome.download.ok) {
+        // What failed, and why: the disk, the colleague gone, no answer, a refusal.
         if (!outcome.download.cancelled)
-            MsgBox(owner, outcome.download.message, MsgKind::Error, MsgButton::Ok);
+            MsgBox(owner,
+                   outcome.download.detail.isEmpty()
+                           ? outcome.download.message
+                           : outcome.download.message + QStringLiteral("\n原因：") +
+                                     outcome.download.detail,
+                   MsgKind::Error, MsgButton::Ok);
         return outcome;
     }
     outcome.ok = true;

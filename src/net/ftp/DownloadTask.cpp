@@ -1,6 +1,7 @@
 #include "net/ftp/DownloadTask.h"
 
 #include "core/PubUtils.h"
+#include "core/SystemErrors.h"
 #include "core/TextCodec.h"
 #include "net/ftp/FtpClient.h"
 #include "net/ftp/FtpNames.h"
@@ -79,7 +80,7 @@ public:
                 break;
         }
         if (m_fd < 0)
-            throw ftp::EFtpError(QStringLiteral("无法写入本地文件"));
+            throw ftp::EFtpError(QStringLiteral("无法写入本地文件：") + reasonOfErrno(errno));
     }
     ~TPartialFile()
     {
@@ -104,7 +105,7 @@ public:
     {
         if ((offset == 0 && ::ftruncate(m_fd, 0) != 0) ||
             ::lseek(m_fd, off_t(offset), SEEK_SET) != offset)
-            throw ftp::EFtpError(QStringLiteral("无法写入本地文件"));
+            throw ftp::EFtpError(QStringLiteral("无法写入本地文件：") + reasonOfErrno(errno));
     }
     // What arrived stays for a later attempt (only under a keyed name, and only if there is
     // something).
@@ -114,7 +115,7 @@ public:
         ::fchmod(m_fd, 0644);
         if (::fsync(m_fd) != 0 || std::rename(QFile::encodeName(m_path).constData(),
                                               QFile::encodeName(target).constData()) != 0)
-            throw ftp::EFtpError(QStringLiteral("无法写入本地文件"));
+            throw ftp::EFtpError(QStringLiteral("无法写入本地文件：") + reasonOfErrno(errno));
         m_done = true;
     }
 
@@ -163,13 +164,14 @@ struct TFolderFetch
     // The server and item, for the identity of remote files; empty: nothing resumes.
     QString origin;
     qint64 resumed = 0; // bytes that were on disk from earlier attempts
+    qint64 total = -1;  // all bytes of the download, once listed
 
     void report(const QString &file)
     {
         if (!progress)
             return;
         const qint64 ms = std::max<qint64>(1, clock.elapsed());
-        progress({bytes, (bytes - resumed) * 1000 / ms, file});
+        progress({bytes, (bytes - resumed) * 1000 / ms, file, total});
     }
 
     // What a later attempt needs to continue a file of this listing, when the server can.
@@ -255,7 +257,7 @@ void fetchFolder(ftp::TFtpClient &client, const QString &name, const QString &lo
     const QString local = localParent + name;
     const QFileInfo info(local);
     if (info.isSymLink() || (info.exists() && !info.isDir()) || !QDir().mkpath(local))
-        throw ftp::EFtpError(QStringLiteral("无法创建本地文件夹"));
+        throw ftp::EFtpError(QStringLiteral("无法创建本地文件夹：") + reasonOfErrno(errno));
     client.cwd(ftp::encodeName(name).toLatin1());
     const QList<ftp::TListEntry> entries = client.list();
     for (const ftp::TListEntry &entry : entries) {
@@ -281,11 +283,39 @@ void fetchFolder(ftp::TFtpClient &client, const QString &name, const QString &lo
     --fetch.depth;
 }
 
+// The bytes of every file below the folder, from the folders' listings, to show how much of
+// the whole is done; -1 when a listing cannot be read (the download then says why).
+qint64 sizeOfFolder(ftp::TFtpClient &client, const QString &name, int depth)
+{
+    if (depth > kMaxDepth || !ftp::isPlainEntryName(name))
+        return -1;
+    client.cwd(ftp::encodeName(name).toLatin1());
+    qint64 total = 0;
+    for (const ftp::TListEntry &entry : client.list()) {
+        QString decoded;
+        if (entry.name == "." || entry.name == ".." || !ftp::decodeName(entry.name, &decoded))
+            continue;
+        decoded = textcodec::trimBlanks(decoded);
+        if (decoded == QLatin1String(".") || decoded == QLatin1String(".."))
+            continue;
+        const qint64 size = entry.isDir ? sizeOfFolder(client, decoded, depth + 1) : entry.size;
+        if (size < 0) {
+            total = -1;
+            break;
+        }
+        total += size;
+    }
+    client.cwd("..");
+    return total;
+}
+
 } // namespace
 
 void DownloadFolder(ftp::TFtpClient &client, const QString &name, const QString &localParent,
                     TFolderFetch &fetch)
 {
+    fetch.total = sizeOfFolder(client, name, 0);
+    fetch.report(QString());
     fetchFolder(client, name, localParent, name, fetch);
 }
 
@@ -317,10 +347,10 @@ TDownloadResult runDownload(const TDownloadRequest &request, const std::atomic_b
             // The login folder's listing tells the file's size and time, which a later
             // attempt compares before it continues what this one leaves.
             std::optional<TRemoteFile> known;
-            if (client.canResume()) {
-                for (const ftp::TListEntry &e : client.list()) {
-                    if (!e.isDir && e.name.toUpper() == remote)
-                        known = fetch.remoteFile(QString(), e);
+            for (const ftp::TListEntry &e : client.list()) {
+                if (!e.isDir && e.name.toUpper() == remote) {
+                    fetch.total = e.size;
+                    known = fetch.remoteFile(QString(), e);
                 }
             }
             fetch.fetchFile(client, remote, request.target, known);
@@ -370,7 +400,7 @@ void TDownloadTask::start()
             if (throttle.elapsed() - lastEmit < 100 && !p.currentFile.isEmpty())
                 return;
             lastEmit = throttle.elapsed();
-            Q_EMIT progress(p.bytes, p.bytesPerSecond, p.currentFile);
+            Q_EMIT progress(p.bytes, p.bytesPerSecond, p.currentFile, p.total);
         });
         {
             std::lock_guard guard(m_lock);

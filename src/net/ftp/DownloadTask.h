@@ -38,6 +38,7 @@ struct TDownloadProgress
     qint64 bytes = 0;          // all files of this download so far
     qint64 bytesPerSecond = 0; // average since the start
     QString currentFile;       // local path of the file being written
+    qint64 total = -1;         // all bytes of the download; -1 while unknown
 };
 
 struct TDownloadResult
@@ -88,7 +89,8 @@ public:
 
 Q_SIGNALS:
     // At most every 100 ms, and once at the end.
-    void progress(qint64 bytes, qint64 bytesPerSecond, const QString &currentFile);
+    // total is -1 while unknown.
+    void progress(qint64 bytes, qint64 bytesPerSecond, const QString &currentFile, qint64 total);
     void finished(bool ok);
 
 private:

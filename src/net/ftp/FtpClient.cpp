@@ -1,5 +1,7 @@
 #include "net/ftp/FtpClient.h"
 
+#include "core/SystemErrors.h"
+
 #include <sys/socket.h>
 
 namespace notavo::ftp {
@@ -28,7 +30,7 @@ void TFtpClient::connectToHost(uint32_t address, quint16 port)
     m_ctrl = sock::connectFrom(0, 0, {address, port}, m_timeoutMs, m_cancel);
     checkCancel();
     if (!m_ctrl.valid())
-        throw EFtpError(QStringLiteral("无法连接到对方的FTP服务"));
+        throw EFtpError(QStringLiteral("无法连接到对方，对方可能已经离开或关闭了信使"));
     m_server = sock::peerEndpoint(m_ctrl.get());
     m_reader = std::make_unique<sock::TLineReader>(m_ctrl.get(), kMaxReplyLine);
     expect(readReply(), 2, "greeting");
@@ -44,7 +46,7 @@ TFtpClient::Reply TFtpClient::readReply()
         if (got != sock::TLineReader::Result::Line) {
             m_ctrl.reset();
             throw EFtpError(got == sock::TLineReader::Result::TimedOut
-                                    ? QStringLiteral("对方没有应答")
+                                    ? QStringLiteral("对方长时间没有应答（超时）")
                                     : QStringLiteral("与对方的连接已断开"));
         }
         const bool numbered = line.size() >= 3 && std::isdigit(uchar(line.at(0))) &&
@@ -80,10 +82,14 @@ TFtpClient::Reply TFtpClient::command(const QByteArray &line)
 
 void TFtpClient::expect(const Reply &reply, int firstDigit, const QByteArray &what)
 {
-    if (reply.code / 100 != firstDigit) {
-        throw EFtpError(QString::fromLatin1(what) + QStringLiteral(": ") +
-                        QString::fromUtf8(reply.text.left(200)));
-    }
+    if (reply.code / 100 == firstDigit)
+        return;
+    // What the user reads first; the server's own words follow for a closer look.
+    const QString refused = what == "login" ? QStringLiteral("对方拒绝了下载，附件可能已不再提供")
+                                            : QStringLiteral("对方拒绝了请求");
+    throw EFtpError(refused + QStringLiteral("（") + QString::fromLatin1(what) +
+                    QStringLiteral(": ") + QString::fromUtf8(reply.text.left(200)).trimmed() +
+                    QStringLiteral("）"));
 }
 
 void TFtpClient::login(const QString &user, const QString &password)
@@ -186,7 +192,8 @@ void TFtpClient::retrieve(const QByteArray &argument, int fileFd,
                     if (w < 0 && errno == EINTR)
                         continue;
                     if (w <= 0)
-                        throw EFtpError(QStringLiteral("无法写入本地文件"));
+                        throw EFtpError(QStringLiteral("无法写入本地文件：") +
+                                        reasonOfErrno(errno));
                     p += w;
                     n -= w;
                     total += w;
