@@ -6,6 +6,7 @@
 
 #include <QFrame>
 #include <QPointer>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -72,6 +73,7 @@ private Q_SLOTS:
     void closeInsideTheClickHandlerOnlyHides();
     void windowKind();
     void neverTakesTheFocus();
+    void staysOffTheTaskbar();
     void stacksInsteadOfCovering();
     void noRoomShowsNothing();
     void withoutCascadingTheySharePlace();
@@ -296,6 +298,36 @@ void TestMsnPopUp::windowKind()
     QCOMPARE(notice->focusPolicy(), Qt::NoFocus);
 }
 
+// The window manager is not given the notice to manage: it gets no taskbar button.
+void TestMsnPopUp::staysOffTheTaskbar()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs an X11 display");
+    m_popup->SetScreenSource({});
+    m_popup->TimeOut = 1;
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("managed"));
+    window.show();
+    QVERIFY(m_popup->ShowNotice());
+    QPointer<TfrmMSNPopUp> notice = m_popup->Notices().constLast();
+    QVERIFY(QTest::qWaitForWindowExposed(notice));
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto managed = [] {
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"),
+                    {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST")});
+        xprop.waitForFinished();
+        QList<quint64> ids;
+        const QString out = QString::fromLatin1(xprop.readAllStandardOutput());
+        for (const QString &part :
+             out.mid(out.indexOf(QLatin1Char('#')) + 1).split(QLatin1Char(',')))
+            ids << part.trimmed().toULongLong(nullptr, 16);
+        return ids;
+    };
+    QTRY_VERIFY(managed().contains(quint64(window.winId()))); // the window manager is there
+    QVERIFY(!managed().contains(quint64(notice->winId())));
+}
+
 void TestMsnPopUp::neverTakesTheFocus()
 {
     // The offscreen platform activates every window it shows: this needs a window manager.
@@ -334,6 +366,9 @@ void TestMsnPopUp::stacksInsteadOfCovering()
     for (int i = 0; i < 3; ++i)
         notices.append(show(TTaskbarEdge::Bottom));
     QCOMPARE(m_popup->Count(), 3);
+    // A few at once, however many notices come.
+    QVERIFY(!m_popup->ShowNotice());
+    QCOMPARE(m_popup->Count(), 3);
     QCOMPARE(notices[0]->Offset(), 0);
     QCOMPARE(notices[1]->Offset(), 102);
     QCOMPARE(notices[2]->Offset(), 204);
@@ -348,7 +383,13 @@ void TestMsnPopUp::stacksInsteadOfCovering()
     flushDeletes();
     QVERIFY(!notices[1]);
     QCOMPARE(show(TTaskbarEdge::Bottom)->Offset(), 102);
-    QCOMPARE(show(TTaskbarEdge::Bottom)->Offset(), 306);
+    QVERIFY(!show(TTaskbarEdge::Bottom)); // three are showing
+    QTest::mouseClick(notices[2]->lblText, Qt::LeftButton);
+    flushDeletes();
+    QCOMPARE(show(TTaskbarEdge::Bottom)->Offset(), 204);
+    for (TfrmMSNPopUp *notice : m_popup->Notices())
+        QTest::mouseClick(notice->lblText, Qt::LeftButton);
+    flushDeletes();
 
     // at another edge the stack starts afresh
     TfrmMSNPopUp *top = show(TTaskbarEdge::Top);
@@ -475,7 +516,11 @@ void TestMsnPopUp::backgroundImage()
 
     const auto pixel = [this](TBackgroundDrawMethod method, QPoint at) {
         m_popup->BackgroundDrawMethod = method;
-        return show(TTaskbarEdge::Bottom)->imgGradient->pixmap().toImage().pixelColor(at);
+        TfrmMSNPopUp *notice = show(TTaskbarEdge::Bottom);
+        const QColor colour = notice->imgGradient->pixmap().toImage().pixelColor(at);
+        notice->Close(); // at most three notices stand at once
+        flushDeletes();
+        return colour;
     };
     QCOMPARE(pixel(TBackgroundDrawMethod::dmActualSize, {5, 0}), QColor(200, 0, 0));
     QCOMPARE(pixel(TBackgroundDrawMethod::dmActualSize, {5, 5}).alpha(), 0);

@@ -207,6 +207,10 @@ int TMSNPopUp::freeOffset(TTaskbarEdge edge) const
 
 bool TMSNPopUp::ShowNotice()
 {
+    // A few at once: more would only cover the desktop (a colleague's notices are rationed
+    // as they come).
+    if (Count() >= MaxOnScreen)
+        return false;
     const TPopupScreen screen = m_screenSource();
     const TTaskbarEdge seen = taskbarEdgeOf(screen.Screen, screen.WorkArea);
     m_lastEdge = seen;
@@ -231,8 +235,10 @@ void TMSNPopUp::noticeClosed(TfrmMSNPopUp *notice)
 // ---------------------------------------------------------------- TfrmMSNPopUp
 
 TfrmMSNPopUp::TfrmMSNPopUp(TMSNPopUp &owner, TTaskbarEdge edge, const QRect &workArea, int offset)
+    // Unmanaged by the window manager on X11: a notice gets no taskbar button and never the
+    // focus; elsewhere a frameless tool window.
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                               Qt::WindowDoesNotAcceptFocus)
+                               Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint)
     , m_owner(&owner)
     , m_title(owner.Title)
     , m_text(owner.Text)

@@ -89,8 +89,10 @@ public:
     void UseMessengerValues();
 
     // Shows one notice with the current settings. False (and nothing shown) when another
-    // notice is showing and no free place in the stack fits into the work area.
+    // notice is showing and no free place in the stack fits into the work area, or when
+    // MaxOnScreen are showing.
     bool ShowNotice();
+    static constexpr int MaxOnScreen = 3;
 
     // Where notices go; the primary screen by default.
     using ScreenSource = std::function<TPopupScreen()>;
