@@ -68,6 +68,7 @@ int main(int argc, char **argv)
         takeOver = TakeOverNotes(GetAppPath(), OtherNotesFolders(GetAppPath(), GetProgramDir()));
         if (takeOver.result == NotesTakeOver::Result::InUse) {
             std::fprintf(stderr, "Notavo: %s\n", takeOver.message().toUtf8().constData());
+            std::fflush(stderr);
             MsgBox(nullptr, takeOver.message(), MsgKind::Warning, MsgButton::Ok);
             return 1;
         }
@@ -114,6 +115,7 @@ int main(int argc, char **argv)
             mainForm.show();
         if (takeOver.result != NotesTakeOver::Result::None) {
             std::fprintf(stderr, "Notavo: %s\n", takeOver.message().toUtf8().constData());
+            std::fflush(stderr);
             reportToUser(&mainForm, takeOver.message(),
                          takeOver.result == NotesTakeOver::Result::Copied ? MsgKind::Information
                                                                           : MsgKind::Warning);
