@@ -278,8 +278,11 @@ utf16_file "$setup_dir/Data/p0.txt" '0\r\n工作\r\n\r\n交周报 @2026-12-18 17
 chown -R 65534:65534 "$user_home"
 start_notavo "${as_user[@]}" "$dir/Notavo"
 user_data=$user_home/.local/share/Notavo
-wait_running "the notes taken over" test -f "$user_data/Data/p0.txt"
+user_entry=$user_home/.config/autostart/Notavo.desktop
+# Up (its window made, so SIGTERM ends it cleanly) once its log-in entry is written.
+wait_running "the notes taken over" test -f "$user_entry"
 stop_notavo
+rm -f "$user_entry"
 grep -q "在“$setup_dir/”找到了以前的笔记" "$log" || fail "the user was not told where the notes came from"
 [[ $(page_text "$user_data/Data/p0.txt") == *"交周报 @2026-12-18 17:00"* ]] ||
     fail "the package's Notavo did not take over the notes of the Setup installation"
@@ -295,7 +298,7 @@ mkdir -p "$again"
 cp "$dir/Notavo" "$dir/libdeskhook.so" "$again/"
 chown -R 65534:65534 "$user_home"
 start_notavo "${as_user[@]}" "$again/Notavo"
-wait_running "the notes taken over again" test -f "$again/Data/p0.txt"
+wait_running "the notes taken over again" test -f "$user_entry"
 stop_notavo
 grep -q "在“$user_data/”找到了以前的笔记" "$log" || fail "the user was not told where the notes came from"
 [[ $(page_text "$again/Data/p0.txt") == *"在软件包中写的"* ]] ||
