@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
 # Installs what Notavo needs on Debian 12, only the packages that are missing.
 #   scripts/setup.sh build   compiler, Qt and libraries (enough to build and run)
-#   scripts/setup.sh test    the above plus the X session, peers and mocks the tests use
+#   scripts/setup.sh test    the above plus the X session, peers, mocks, the Chinese input
+#                            method and the package checkers the tests use
+#   scripts/setup.sh bench   Google Benchmark (for -DNOTAVO_BENCH=ON)
 #   scripts/setup.sh fuzz    clang and libFuzzer
 #   scripts/setup.sh xsession a virtual X display with a window manager and tray, screenshots
 set -euo pipefail
 
 build_pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins libqt6dbus6
             libxcb1-dev libxcb-keysyms1-dev libasound2-dev fonts-wqy-zenhei)
-test_pkgs=(libbenchmark-dev clang-format xvfb xauth xdotool x11-utils imagemagick icewm dbus
+# The tests' X session and peers; fcitx5 with its pinyin engine and Qt 6 module types Chinese
+# in the end-to-end test; the package is built with dpkg-shlibdeps and file and checked with
+# lintian, desktop-file-validate, appstreamcli and systemd-analyze.
+test_pkgs=(clang-format xvfb xauth xdotool x11-utils imagemagick icewm dbus
            curl lftp python3 python3-pyftpdlib vsftpd python3-dbusmock socat iproute2 nftables util-linux
-           qt6-translations-l10n)
+           qt6-translations-l10n fcitx5 fcitx5-pinyin fcitx5-frontend-qt6
+           dpkg-dev file lintian desktop-file-utils appstream systemd)
+bench_pkgs=(libbenchmark-dev)
 fuzz_pkgs=(clang libclang-rt-14-dev)
 xsession_pkgs=(xvfb xauth xdotool x11-utils imagemagick icewm dbus iproute2 util-linux)
 
@@ -19,9 +26,10 @@ for group in "${@:-build}"; do
     case "$group" in
         build) want+=("${build_pkgs[@]}") ;;
         test) want+=("${build_pkgs[@]}" "${test_pkgs[@]}") ;;
+        bench) want+=("${build_pkgs[@]}" "${bench_pkgs[@]}") ;;
         fuzz) want+=("${build_pkgs[@]}" "${fuzz_pkgs[@]}") ;;
         xsession) want+=("${build_pkgs[@]}" "${xsession_pkgs[@]}") ;;
-        *) echo "setup.sh: unknown group '$group' (build, test, fuzz, xsession)" >&2; exit 2 ;;
+        *) echo "setup.sh: unknown group '$group' (build, test, bench, fuzz, xsession)" >&2; exit 2 ;;
     esac
 done
 

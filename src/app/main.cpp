@@ -3,7 +3,9 @@
 #include "core/AppConfigMgr.h"
 #include "core/DataManager.h"
 #include "core/Errors.h"
+#include "core/NotesFolder.h"
 #include "core/PubUtils.h"
+#include "core/TextCodec.h"
 #include "gui/dialogs/MsgBox.h"
 #include "gui/notes/MainFrm.h"
 #include "gui/shell/Application.h"
@@ -59,6 +61,20 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    // A folder that holds no notes yet takes over those of another installation of this
+    // user (made with Setup, or by the package), so that changing the way Notavo is installed
+    // never shows an empty notebook. A folder chosen with NOTAVO_HOME is used as it is.
+    NotesTakeOver takeOver;
+    if (textcodec::trimBlanks(qEnvironmentVariable("NOTAVO_HOME")).isEmpty()) {
+        takeOver = TakeOverNotes(GetAppPath(), OtherNotesFolders(GetAppPath(), GetProgramDir()));
+        if (takeOver.result == NotesTakeOver::Result::InUse) {
+            std::fprintf(stderr, "Notavo: %s\n", takeOver.message().toUtf8().constData());
+            std::fflush(stderr);
+            MsgBox(nullptr, takeOver.message(), MsgKind::Warning, MsgButton::Ok);
+            return 1;
+        }
+    }
+
     // The program-wide objects, in this order; they are destroyed in reverse.
     auto pageStore = std::make_unique<TDataManager>();
     auto appConfig = std::make_unique<TAppConfigMgr>();
@@ -96,6 +112,13 @@ int main(int argc, char **argv)
 
         if (!TMainForm::startsHidden(QApplication::arguments()))
             mainForm.show();
+        if (takeOver.result != NotesTakeOver::Result::None) {
+            std::fprintf(stderr, "Notavo: %s\n", takeOver.message().toUtf8().constData());
+            std::fflush(stderr);
+            reportToUser(&mainForm, takeOver.message(),
+                         takeOver.result == NotesTakeOver::Result::Copied ? MsgKind::Information
+                                                                          : MsgKind::Warning);
+        }
         QStringList startReport;
         if (!appConfig->loadError().isEmpty())
             startReport << appConfig->loadError();

@@ -306,13 +306,24 @@ QString GetProgramDir()
 }
 
 QString ChooseAppPath(const QString &home, const QString &programDir, bool programDirWritable,
-                      const QString &userDataDir)
+                      const QString &userDataDir, bool packageFolder)
 {
     if (!textcodec::trimBlanks(home).isEmpty())
         return NormalizeDir(QDir(home).absolutePath());
-    if (programDirWritable || userDataDir.isEmpty())
+    if ((programDirWritable && !packageFolder) || userDataDir.isEmpty())
         return NormalizeDir(programDir);
     return NormalizeDir(userDataDir + QStringLiteral("/Notavo"));
+}
+
+QString PackageMarkName()
+{
+    return QStringLiteral("Notavo.package");
+}
+
+bool IsPackageFolder(const QString &programDir)
+{
+    return !programDir.trimmed().isEmpty() &&
+           QFileInfo(NormalizeDir(programDir) + PackageMarkName()).isFile();
 }
 
 QString GetAppPath()
@@ -320,7 +331,8 @@ QString GetAppPath()
     const QString program = GetProgramDir();
     return ChooseAppPath(QFile::decodeName(qgetenv("NOTAVO_HOME")), program,
                          ::access(QFile::encodeName(program).constData(), W_OK) == 0,
-                         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+                         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
+                         IsPackageFolder(program));
 }
 
 QString GetAppSubDir(const QString &name)

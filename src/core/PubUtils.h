@@ -68,14 +68,21 @@ QString desktopValue(const QString &s);
 // The autostart entry's path for a name.
 QString AutoRunEntryPath(const QString &name);
 
+// The file a package puts beside the programs it installs: that folder belongs to the
+// package, which keeps every user's notes in the user's data folder, and Setup installs
+// nothing over it.
+QString PackageMarkName();
+bool IsPackageFolder(const QString &programDir);
+
 // The folder that holds every file the program writes or keeps (Config.ini, Data/, the
-// messenger's files): NOTAVO_HOME when set, else the program's own folder when the user may
-// write there, else the user's data folder ($XDG_DATA_HOME/Notavo, as for a program installed
-// under /opt by the package). Ends with "/".
+// messenger's files): NOTAVO_HOME when set; else, for a program installed by the package
+// (IsPackageFolder), the user's data folder ($XDG_DATA_HOME/Notavo), for root too, so that
+// nothing is written into the package's folder; else the program's own folder when the user
+// may write there, else the user's data folder. Ends with "/".
 QString GetAppPath();
 // The rule of GetAppPath with its inputs given (empty home: NOTAVO_HOME not set).
 QString ChooseAppPath(const QString &home, const QString &programDir, bool programDirWritable,
-                      const QString &userDataDir);
+                      const QString &userDataDir, bool packageFolder = false);
 // NormalizeDir(GetAppPath() + name).
 QString GetAppSubDir(const QString &name);
 // The folder of the program file, where the files that ship with it are. Ends with "/".

@@ -1,8 +1,11 @@
 #include "installer/CFormSetup.h"
 
 #include "core/Errors.h"
+#include "core/NotesFolder.h"
 #include "core/PubUtils.h"
+#include "core/TextCodec.h"
 #include "gui/dialogs/MsgBox.h"
+#include "gui/shell/DialogSeam.h"
 #include "installer/Shortcut.h"
 #include "platform/Shell.h"
 
@@ -14,7 +17,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <unistd.h>
 
@@ -45,20 +50,42 @@ bool runsFrom(const QString &program)
 
 // What the notes program writes into its own folder once it has run there. A distribution
 // folder that was tried out holds them too: they go along to a new installation, but never
-// replace those of an installation that is already in use, and the lock of a running copy
-// is never copied (a copy of it would keep the installed program from starting).
+// replace those of an installation that is already in use. The lock of a running copy is
+// never copied (a copy of it would keep the installed program from starting), nor the
+// package's mark (a copy made from the package's folder belongs to no package).
 bool copiesIntoInstallation(const QString &sourceDir, const QFileInfo &entry, const QString &target)
 {
     const QString relative = QDir(sourceDir).relativeFilePath(entry.filePath());
-    if (relative == QLatin1String("Notavo.lock"))
+    if (relative == QLatin1String("Notavo.lock") || relative == PackageMarkName())
         return false;
-    static const QStringList notesFiles{QStringLiteral("Config.ini"),
-                                        QStringLiteral("MSGConfig.ini"), QStringLiteral("chat.txt"),
-                                        QStringLiteral("chat_bak.txt")};
-    const bool notesData = notesFiles.contains(relative) ||
-                           relative.startsWith(QLatin1String("Data/")) ||
-                           relative.startsWith(QLatin1String("Images/"));
-    return !notesData || !QFileInfo::exists(target);
+    return !IsNotesEntry(relative) || !QFileInfo::exists(target);
+}
+
+// The installation notes in a window of Setup's own, for a desktop that has no program to
+// open a text file with. The notes are short: they are read whole.
+void showReadme(QWidget *owner, const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    const QString text = textcodec::decode(f.read(1024 * 1024));
+    if (dialogseam::take(text))
+        return;
+    TBaseForm form(owner);
+    form.setObjectName(QStringLiteral("ReadmeForm"));
+    form.setWindowTitle(QFileInfo(file).fileName());
+    auto *view = new QPlainTextEdit(text, &form);
+    view->setObjectName(QStringLiteral("ReadmeText"));
+    view->setReadOnly(true);
+    auto *close = new QPushButton(QStringLiteral("关闭(&C)"), &form);
+    close->setDefault(true);
+    QObject::connect(close, &QPushButton::clicked, &form, &QDialog::accept);
+    auto *layout = new QVBoxLayout(&form);
+    layout->addWidget(view);
+    layout->addWidget(close, 0, Qt::AlignRight);
+    form.resize(560, 420);
+    close->setFocus();
+    form.exec();
 }
 
 bool sameFolder(const QString &a, const QString &b)
@@ -138,7 +165,12 @@ TFormSetup::TFormSetup(IShell &shell, Options options, QWidget *parent)
     m_checkBoxStartMenu->setChecked(false);
     m_chkGame->setChecked(true);
 
-    // The start button comes first, so a plain Enter installs with what is shown.
+    // The start button comes first and is the default one: Enter installs with what is
+    // shown, also after the folder or a box was touched (only on the focused close button
+    // does Enter close). The folder's "..." belongs to the folder field: after a folder was
+    // picked there, Enter installs too rather than opening the dialog again.
+    m_btnStart->setDefault(true);
+    m_btnBrowseFolder->setAutoDefault(false);
     setTabOrder(m_btnStart, m_btnClose);
     setTabOrder(m_btnClose, m_editStoreDir);
     setTabOrder(m_editStoreDir, m_btnBrowseFolder);
@@ -209,6 +241,16 @@ bool TFormSetup::copyFiles(const QString &target)
 {
     const bool running = runsFrom(target + QLatin1Char('/') + kProgram);
     const bool intoItself = sameFolder(m_source, target);
+    // The package manager keeps a list of the package's files and replaces them itself;
+    // files Setup put over them would be neither its nor Setup's.
+    if (!intoItself && IsPackageFolder(target)) {
+        MsgBox(this,
+               QStringLiteral("文件夹“%1”中的 Notavo 是用软件包 notavo 安装的，属于软件包管理器。"
+                              "请用软件包管理器（apt）升级或卸载它，或者选择另一个文件夹。")
+                       .arg(QDir::toNativeSeparators(target)),
+               MsgKind::Warning, MsgButton::Ok);
+        return false;
+    }
     QStringList failed;
     try {
         CopyFolder(m_source, target, true, &failed,
@@ -270,7 +312,9 @@ void TFormSetup::btnStartClick()
     placeGameLink(target);
 
     if (copy) {
-        m_shell.openDocument(target + QLatin1Char('/') + kReadme);
+        const QString readme = target + QLatin1Char('/') + kReadme;
+        if (!m_shell.openDocument(readme))
+            showReadme(this, readme);
         if (MsgBox(this, QStringLiteral("马上启动Notavo吗?"), MsgKind::Confirmation,
                    MsgButton::Yes | MsgButton::No, 0) == ModalResult::Yes)
             m_shell.startProgram(target + QLatin1Char('/') + kProgram, {}, target);

@@ -69,7 +69,7 @@ public slots:
 
 private:
     // Copies the distribution into target; false (after telling the user) when the target
-    // folder cannot be made, which ends the installation.
+    // folder cannot be made or belongs to the package, which ends the installation.
     bool copyFiles(const QString &target);
     void placeGameLink(const QString &target);
 

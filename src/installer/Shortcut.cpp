@@ -120,7 +120,8 @@ bool TShortcut::CreateLink(const QString &target, const QString &arguments,
         text += QStringLiteral("Path=%1\n").arg(desktopValue(workingDir));
     if (!iconFile.isEmpty())
         text += QStringLiteral("Icon=%1\n").arg(desktopValue(iconFile));
-    text += QStringLiteral("Terminal=false\n%1=true\n").arg(MarkKey());
+    // Menus file an entry under its categories; without any it lands among the leftovers.
+    text += QStringLiteral("Terminal=false\nCategories=Utility;\n%1=true\n").arg(MarkKey());
 
     QSaveFile f(linkFile);
     if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit())

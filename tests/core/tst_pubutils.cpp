@@ -200,24 +200,29 @@ void TestPubUtils::appPath()
     QCOMPARE(GetProgramDir(), QCoreApplication::applicationDirPath() + QLatin1Char('/'));
 
     // A program installed where the user may not write keeps the user's files in the user's
-    // data folder; NOTAVO_HOME always wins.
+    // data folder, and one the package installed does so even for root, who may write
+    // there; NOTAVO_HOME always wins.
     struct Case
     {
         const char *home;
         bool writable;
+        bool package;
         const char *userData;
         const char *expected;
     };
     const Case cases[] = {
-            {"", true, "/home/u/.local/share", "/opt/Notavo/"},
-            {"", false, "/home/u/.local/share", "/home/u/.local/share/Notavo/"},
-            {"/srv/notes", false, "/home/u/.local/share", "/srv/notes/"},
-            {" ", false, "/home/u/.local/share", "/home/u/.local/share/Notavo/"},
-            {"", false, "", "/opt/Notavo/"}, // no home folder either: the program's own
+            {"", true, false, "/home/u/.local/share", "/opt/Notavo/"},
+            {"", false, false, "/home/u/.local/share", "/home/u/.local/share/Notavo/"},
+            {"/srv/notes", false, false, "/home/u/.local/share", "/srv/notes/"},
+            {" ", false, false, "/home/u/.local/share", "/home/u/.local/share/Notavo/"},
+            {"", false, false, "", "/opt/Notavo/"}, // no home folder either: the program's own
+            {"", true, true, "/root/.local/share", "/root/.local/share/Notavo/"},
+            {"", false, true, "/home/u/.local/share", "/home/u/.local/share/Notavo/"},
+            {"/srv/notes", true, true, "/root/.local/share", "/srv/notes/"},
     };
     for (const Case &c : cases) {
         QCOMPARE(ChooseAppPath(QString::fromUtf8(c.home), QStringLiteral("/opt/Notavo/"),
-                               c.writable, QString::fromUtf8(c.userData)),
+                               c.writable, QString::fromUtf8(c.userData), c.package),
                  QString::fromUtf8(c.expected));
     }
 }

@@ -352,6 +352,116 @@ private slots:
         QCOMPARE(dialogseam::shown(), QStringList{QStringLiteral("马上启动Notavo吗?")});
     }
 
+    // Enter installs with what is shown, whichever control the user touched before: the
+    // folder, a box, the browse button (whose dialog was cancelled).
+    void enterInstallsWithWhatIsShown_data()
+    {
+        QTest::addColumn<QString>("touched");
+        QTest::newRow("nothing") << QString();
+        for (const char *name :
+             {"EditStoreDir", "CheckBoxDesktop", "CheckBoxStartMenu", "chkGame", "btnBrowseFolder"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void enterInstallsWithWhatIsShown()
+    {
+        QFETCH(QString, touched);
+        const QString source = makeDistribution(root() + QStringLiteral("/systemp/dist"));
+        const QString target = root() + QStringLiteral("/work/Notavo");
+        auto form = makeForm(source, false, [](QWidget *, const QString &, const QString &) {
+            return QString(); // the folder dialog, cancelled
+        });
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        dialogseam::setNextAnswer(ModalResult::No);
+        form->EditStoreDir()->setText(target);
+        if (!touched.isEmpty()) {
+            auto *control = form->findChild<QWidget *>(touched);
+            QVERIFY(control);
+            QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(4, control->height() / 2));
+            if (control == form->EditStoreDir()) {
+                QTest::keyClick(control, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(control, target);
+            }
+        }
+        const bool desktop = form->CheckBoxDesktop()->isChecked();
+        const bool menu = form->CheckBoxStartMenu()->isChecked();
+
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QTest::keyClick(focused, Qt::Key_Return);
+
+        QVERIFY2(QFileInfo::exists(target + QStringLiteral("/Notavo")),
+                 qPrintable(QStringLiteral("Enter in %1 did not install").arg(touched)));
+        QCOMPARE(QFileInfo::exists(desktopEntry(TShortcut::DesktopFolder())), desktop);
+        QCOMPARE(QFileInfo::exists(desktopEntry(TShortcut::ProgramsFolder())), menu);
+        QCOMPARE(dialogseam::shown(), QStringList{QStringLiteral("马上启动Notavo吗?")});
+        QVERIFY(!form->isVisible());
+    }
+
+    // On the focused close button Enter closes, as on any button, and installs nothing.
+    void enterOnTheCloseButtonCloses()
+    {
+        const QString source = makeDistribution(root() + QStringLiteral("/systemp/dist"));
+        auto form = makeForm(source);
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form->btnClose()->setFocus(Qt::TabFocusReason);
+        dialogseam::setNextAnswer(ModalResult::No);
+        QTest::keyClick(form->btnClose(), Qt::Key_Return);
+        QVERIFY(!form->isVisible());
+        QVERIFY(!QFileInfo::exists(form->DefaultTarget() + QStringLiteral("/Notavo")));
+        QVERIFY(dialogseam::shown().isEmpty());
+    }
+
+    // A desktop without a program for text files: Setup shows the notes itself, then asks.
+    void notesShownWhenTheDesktopCannotOpenThem()
+    {
+        const QString source = makeDistribution(root() + QStringLiteral("/systemp/dist"));
+        writeFile(source + QStringLiteral("Reame.TXT"), "Notavo 安装说明\n");
+        auto form = makeForm(source);
+        form->EditStoreDir()->setText(root() + QStringLiteral("/work/Notavo"));
+        m_shell.succeed = false;
+        dialogseam::setNextAnswer(ModalResult::Ok); // the notes, closed
+        dialogseam::setNextAnswer(ModalResult::No);
+        form->btnStart()->click();
+        m_shell.succeed = true;
+        QCOMPARE(dialogseam::shown(), (QStringList{QStringLiteral("Notavo 安装说明\n"),
+                                                   QStringLiteral("马上启动Notavo吗?")}));
+        QVERIFY(dialogseam::unexpected().isEmpty());
+    }
+
+    // The package's folder is the package manager's: Setup says so and installs nothing
+    // there; and a copy made from the package's folder carries no mark of the package.
+    void packageFolderIsLeftToThePackageManager()
+    {
+        const QString package = root() + QStringLiteral("/work/opt/Notavo");
+        writeFile(package + QStringLiteral("/Notavo"), "packaged program");
+        writeFile(package + QStringLiteral("/Notavo.package"), "notavo");
+        const QString source = makeDistribution(root() + QStringLiteral("/systemp/dist"));
+        auto form = makeForm(source, true);
+        form->EditStoreDir()->setText(package);
+        dialogseam::setNextAnswer(ModalResult::Ok);
+        form->btnStart()->click();
+        QCOMPARE(dialogseam::shown().size(), 1);
+        QVERIFY2(dialogseam::shown().first().contains(QStringLiteral("软件包")),
+                 qPrintable(dialogseam::shown().first()));
+        QCOMPARE(readFile(package + QStringLiteral("/Notavo")), QByteArray("packaged program"));
+        QVERIFY(!QFileInfo::exists(package + QStringLiteral("/Reame.TXT")));
+        QVERIFY(!QFileInfo::exists(desktopEntry(TShortcut::DesktopFolder())));
+        QVERIFY(m_shell.calls.isEmpty());
+        QVERIFY(form->isVisible());
+
+        dialogseam::reset();
+        const QString copy = root() + QStringLiteral("/work/copy");
+        auto fromPackage = makeForm(package + QLatin1Char('/'));
+        fromPackage->CheckBoxCopy()->setChecked(true);
+        fromPackage->EditStoreDir()->setText(copy);
+        dialogseam::setNextAnswer(ModalResult::No);
+        fromPackage->btnStart()->click();
+        QCOMPARE(readFile(copy + QStringLiteral("/Notavo")), QByteArray("packaged program"));
+        QVERIFY(!QFileInfo::exists(copy + QStringLiteral("/Notavo.package")));
+    }
+
     // Over a running copy, each file is replaced whole: the running program goes on with its
     // old file, the folder holds the new one, and the user is told. A file that cannot be
     // replaced is named, and the rest is installed.

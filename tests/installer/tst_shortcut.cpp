@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
 
 using namespace notavo;
 using namespace notavo::test;
@@ -128,6 +130,8 @@ private slots:
                  QStringLiteral("\"%1odd \\\\$name's \\\\\"100%%\\\\\"/Notavo\" /min")
                          .arg(homeDir()));
         QCOMPARE(keys.value(QStringLiteral("Path")), folder + QLatin1Char('/'));
+        // The applications menu files an entry under its categories.
+        QCOMPARE(keys.value(QStringLiteral("Categories")), QStringLiteral("Utility;"));
         QVERIFY(!keys.contains(QStringLiteral("Icon"))); // no picture beside the program
         QCOMPARE(QFileInfo(file).permissions().toInt() & 0x7077, 0x7055); // mode 0755
 
@@ -142,6 +146,28 @@ private slots:
                  QStringLiteral("/usr/share/icons/n.png"));
         QCOMPARE(QDir(TShortcut::DesktopFolder()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("Notavo.desktop")});
+    }
+
+    // The desktop's own checker accepts every entry made, in each place.
+    void entriesPassTheDesktopValidator()
+    {
+        const QString validator =
+                QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+        if (validator.isEmpty())
+            QSKIP("desktop-file-validate is not installed (desktop-file-utils)");
+        const QString target = homeDir() + QStringLiteral("Notavo");
+        writeFile(target + QStringLiteral(".png"), "png");
+        TShortcut s;
+        s.setMakeOnStartup(true);
+        s.Make(target, QStringLiteral("/min"), QStringLiteral("Notavo"), {});
+        for (const QString &place : places()) {
+            QProcess check;
+            check.start(validator, {entry(place)});
+            QVERIFY(check.waitForFinished());
+            const QString said =
+                    QString::fromUtf8(check.readAllStandardOutput() + check.readAllStandardError());
+            QVERIFY2(check.exitCode() == 0 && said.trimmed().isEmpty(), qPrintable(said));
+        }
     }
 
     // Only entries the shortcut maker wrote are removed: the notes program's own log-in

@@ -1,8 +1,10 @@
 #include "platform/linux/LocalSingleInstance.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
@@ -57,6 +59,15 @@ bool TLocalSingleInstance::claim()
 {
     if (m_server)
         return true;
+    // Copies that start at the same moment take turns from asking to listening: Qt puts the
+    // listening socket in place with a rename, which replaces another copy's socket instead
+    // of failing, so two copies could each believe they were first. A lock that cannot be had
+    // (an unwritable folder) leaves each copy to itself, as before.
+    const QFileInfo socketFile(m_name);
+    QLockFile turn(
+            (socketFile.isAbsolute() ? m_name : QDir::tempPath() + QLatin1Char('/') + m_name) +
+            QStringLiteral(".lock"));
+    turn.tryLock(5000);
     if (askRunningCopy())
         return false;
     auto *server = new QLocalServer(this);
