@@ -62,4 +62,6 @@ for i, (t, cpu) in enumerate(samples):
     if later[-1][1] - cpu < 0.03:
         idle = f"{t - launched:.2f}"
         break
+if os.environ.get("NOTAVO_WATCH_DEBUG"):
+    print(pings[:40], file=sys.stderr)
 print(usable, idle, peak)
