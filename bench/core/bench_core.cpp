@@ -26,9 +26,8 @@ QString makeDataFolder(QTemporaryDir &dir, int count)
         const QString path = TDataManager::NewFileName(data);
         QFile f(path);
         f.open(QIODevice::WriteOnly);
-        f.write(textcodec::encode(
-                TPageFile::format(i, QStringLiteral("页面%1").arg(i), textcodec::splitLines(text)),
-                FileEncoding));
+        f.write(textcodec::encode(TPageFile::format(i, QStringLiteral("页面%1").arg(i), text),
+                                  FileEncoding));
     }
     return data;
 }

@@ -11,13 +11,19 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUuid>
+#include <QtEndian>
 
+#include <algorithm>
+#include <deque>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 namespace notavo {
 
 namespace {
+
+using textcodec::isCrlfLines;
 
 QString firstLine(const QString &text)
 {
@@ -28,9 +34,7 @@ QString firstLine(const QString &text)
     return text.left(end);
 }
 
-// A page is a note a person wrote; a file beyond this is not one, and reading it whole
-// could take the program's memory.
-constexpr qint64 kMaxPageSize = qint64(64) * 1024 * 1024;
+constexpr qint64 kMaxPageSize = TDataManager::MaxPageSize;
 
 // What a save left behind when it was killed before renaming its temporary file over a
 // page: the page's name and six letters or digits.
@@ -40,33 +44,123 @@ const QRegularExpression kStaleTemporary(
 
 } // namespace
 
-TPageFile TPageFile::parse(const QString &text, const QString &fallbackTitle)
+namespace {
+
+// The end of the line that starts at from (its first CR or LF, or the text's end) and where
+// the next line starts.
+std::pair<qsizetype, qsizetype> lineAt(QStringView text, qsizetype from)
+{
+    qsizetype end = from;
+    const qsizetype n = text.size();
+    while (end < n && text.at(end) != QLatin1Char('\r') && text.at(end) != QLatin1Char('\n'))
+        ++end;
+    qsizetype next = end;
+    if (next < n) {
+        ++next;
+        if (text.at(end) == QLatin1Char('\r') && next < n && text.at(next) == QLatin1Char('\n'))
+            ++next;
+    }
+    return {end, next};
+}
+
+// text from `from` on as lines each followed by CR LF, cut in place when it is in that form.
+QString textFrom(QString &&text, qsizetype from)
+{
+    if (!isCrlfLines(QStringView(text).mid(from)))
+        return textcodec::crlfLines(QStringView(text).mid(from));
+    text.remove(0, from);
+    return std::move(text);
+}
+
+} // namespace
+
+TPageFile TPageFile::parse(QString fileText, const QString &fallbackTitle)
 {
     TPageFile page;
-    const QStringList lines = textcodec::splitLines(text);
-    if (!lines.isEmpty())
-        page.number = TBaseConfigMgr::toInteger(lines.first());
+    const QStringView view(fileText);
+    // Lines are those of textcodec::splitLines: a break at the very end adds no line.
+    auto [end, next] = lineAt(view, 0);
+    if (!fileText.isEmpty())
+        page.number = TBaseConfigMgr::toInteger(fileText.left(end));
     if (!page.number) {
         page.title = fallbackTitle;
-        page.textLines = lines;
+        page.text = textFrom(std::move(fileText), 0);
         return page;
     }
-    if (lines.size() >= 2)
-        page.title = lines.at(1);
-    qsizetype first = 2;
-    if (lines.size() >= 3 && lines.at(2).isEmpty())
-        first = 3;
-    page.textLines = lines.mid(first);
+    if (next < view.size()) {
+        const qsizetype titleStart = next;
+        std::tie(end, next) = lineAt(view, titleStart);
+        page.title = fileText.mid(titleStart, end - titleStart);
+    }
+    if (next < view.size()) {
+        const auto [thirdEnd, afterThird] = lineAt(view, next);
+        if (thirdEnd == next)
+            next = afterThird;
+    }
+    page.text = textFrom(std::move(fileText), next);
     return page;
 }
 
-QString TPageFile::format(int number, const QString &title, const QStringList &textLines)
+QString TPageFile::format(int number, const QString &title, QStringView text)
 {
-    QStringList lines;
-    lines.reserve(textLines.size() + 3);
-    lines << QString::number(number) << title << QString();
-    lines += textLines;
-    return textcodec::joinLinesCrLf(lines);
+    return QString::number(number) + QStringLiteral("\r\n") + title + QStringLiteral("\r\n\r\n") +
+           textcodec::crlfLines(text);
+}
+
+qint64 TPageFile::encodedSize(int number, const QString &title, QStringView text)
+{
+    // Every break becomes CR LF, and a last line without one gets it.
+    const qsizetype n = text.size();
+    const QChar *const p = text.data();
+    qint64 units = n;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] == QLatin1Char('\r') && i + 1 < n && p[i + 1] == QLatin1Char('\n'))
+            ++i;
+        else if (p[i] == QLatin1Char('\r') || p[i] == QLatin1Char('\n'))
+            ++units;
+    }
+    if (n > 0 && p[n - 1] != QLatin1Char('\r') && p[n - 1] != QLatin1Char('\n'))
+        units += 2;
+    // number, title and the empty line, each with CR LF; UTF-16 with its mark
+    units += QString::number(number).size() + title.size() + 6;
+    return 2 + 2 * units;
+}
+
+QByteArray TPageFile::encode(int number, const QString &title, QStringView text)
+{
+    if constexpr (FileEncoding != TextEncoding::Utf16LE)
+        return textcodec::encode(format(number, title, text), FileEncoding);
+    const QString head =
+            QString::number(number) + QStringLiteral("\r\n") + title + QStringLiteral("\r\n\r\n");
+    const qsizetype n = text.size();
+    const QChar *const p = text.data();
+    const bool open = n > 0 && p[n - 1] != QLatin1Char('\r') && p[n - 1] != QLatin1Char('\n');
+    QByteArray bytes(encodedSize(number, title, text), Qt::Uninitialized);
+    char *d = bytes.data();
+    *d++ = '\xFF';
+    *d++ = '\xFE';
+    const auto put = [&d](QChar c) {
+        qToLittleEndian(c.unicode(), d);
+        d += 2;
+    };
+    for (const QChar c : head)
+        put(c);
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = p[i];
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            put(QLatin1Char('\r'));
+            put(QLatin1Char('\n'));
+            if (c == QLatin1Char('\r') && i + 1 < n && p[i + 1] == QLatin1Char('\n'))
+                ++i;
+        } else {
+            put(c);
+        }
+    }
+    if (open) {
+        put(QLatin1Char('\r'));
+        put(QLatin1Char('\n'));
+    }
+    return bytes;
 }
 
 TDataManager::TDataManager(const QString &dataDir)
@@ -110,11 +204,14 @@ QByteArray TDataManager::readPageBytes(const QString &path) const
 
 TPageFile TDataManager::readPageFile(const QString &path) const
 {
-    return TPageFile::parse(textcodec::decode(readPageBytes(path)),
+    const QString why = refusal(path);
+    if (!why.isEmpty())
+        throw EFileError(QStringLiteral("无法读取文件 \"%1\"：%2").arg(path, why));
+    return TPageFile::parse(fileutils::readText(path, kMaxPageSize),
                             QFileInfo(path).completeBaseName());
 }
 
-void TDataManager::writePageFile(const QString &path, const QString &text,
+void TDataManager::writePageFile(const QString &path, const QByteArray &bytes,
                                  std::optional<QByteArray> oldBytes) const
 {
     // A page file that is a link is written only where it leads inside the Data folder;
@@ -123,22 +220,19 @@ void TDataManager::writePageFile(const QString &path, const QString &text,
     if (!why.isEmpty())
         throw EFileError(QStringLiteral("无法写入文件 \"%1\"：%2").arg(path, why));
     // A file whose bytes were not clean text would lose them in the conversion to UTF-16;
-    // the original is kept beside it once.
-    if (!oldBytes && QFileInfo::exists(path)) {
-        try {
-            oldBytes = readPageBytes(path);
-        } catch (const EFileError &) {
-            // unreadable: the write below reports the problem
-        }
-    }
-    if (oldBytes) {
+    // the original is kept beside it once. (An unreadable file counts as not clean; the
+    // copy then fails as the write below does.)
+    const QString keep = path + QStringLiteral(".orig");
+    if (!QFileInfo::exists(keep) && QFileInfo::exists(path)) {
         bool clean = true;
-        textcodec::decode(*oldBytes, nullptr, &clean);
-        const QString keep = path + QStringLiteral(".orig");
-        if (!clean && !QFileInfo::exists(keep))
+        if (oldBytes)
+            textcodec::decode(*oldBytes, nullptr, &clean);
+        else
+            clean = fileutils::isCleanText(path, kMaxPageSize);
+        if (!clean)
             QFile::copy(path, keep);
     }
-    fileutils::writeAtomic(path, textcodec::encode(text, FileEncoding));
+    fileutils::writeAtomic(path, bytes);
 }
 
 std::optional<int> TDataManager::ReadOrderNumber(const QString &path)
@@ -216,21 +310,71 @@ void TDataManager::removeStaleTemporaries()
 
 void TDataManager::ExchangeSort(QStringList &files, QList<int> &numbers)
 {
-    // The exchange runs on plain (number, position) pairs; the files follow once at the end.
+    // The exchange sort puts the numbers in ascending order; only files with equal numbers
+    // need more thought. Let the files numbered v be V and those with smaller numbers L, and
+    // look at them in their listing order. While an L is left, every pass of the exchange
+    // brings one L to the front, and a V moves only in a pass where the first of all V and
+    // L is a V: it then takes the place of the first L. So the V before the first L turn
+    // round by one while that L drops out, after which the V that follow join them. The V
+    // therefore come out in this order: the first V and those up to the next L form a
+    // queue; after each run of k L the queue turns round by k places, then the V up to the
+    // next L join its end. (Files with larger numbers never change the order of the V.)
+    const qsizetype n = numbers.size();
     std::vector<std::pair<int, qsizetype>> keys;
-    keys.reserve(static_cast<size_t>(numbers.size()));
-    for (qsizetype i = 0; i < numbers.size(); ++i)
+    keys.reserve(static_cast<size_t>(n));
+    for (qsizetype i = 0; i < n; ++i)
         keys.emplace_back(numbers[i], i);
-    const size_t n = keys.size();
-    for (size_t i = 0; i + 1 < n; ++i) {
-        for (size_t j = i + 1; j < n; ++j) {
-            if (keys[j].first < keys[i].first)
-                std::swap(keys[i], keys[j]);
+    std::sort(keys.begin(), keys.end());
+
+    // Files with smaller numbers than the group at hand, by listing position (a Fenwick tree).
+    std::vector<qsizetype> smaller(static_cast<size_t>(n) + 1, 0);
+    const auto addSmaller = [&](qsizetype position) {
+        for (auto i = static_cast<size_t>(position) + 1; i <= static_cast<size_t>(n); i += i & -i)
+            ++smaller[i];
+    };
+    const auto smallerBefore = [&](qsizetype position) {
+        qsizetype count = 0;
+        for (auto i = static_cast<size_t>(position); i > 0; i -= i & -i)
+            count += smaller[i];
+        return count;
+    };
+
+    std::deque<qsizetype> queue;
+    for (size_t first = 0; first < keys.size();) {
+        size_t last = first + 1;
+        while (last < keys.size() && keys[last].first == keys[first].first)
+            ++last;
+        if (last - first > 1) {
+            queue.clear();
+            for (size_t k = first; k < last; ++k) {
+                const qsizetype position = keys[k].second;
+                const qsizetype next = k + 1 < last ? keys[k + 1].second : n;
+                queue.push_back(position);
+                const auto size = static_cast<qsizetype>(queue.size());
+                qsizetype turn = (smallerBefore(next) - smallerBefore(position + 1)) % size;
+                if (turn <= size / 2) {
+                    for (; turn > 0; --turn) {
+                        queue.push_back(queue.front());
+                        queue.pop_front();
+                    }
+                } else {
+                    for (turn = size - turn; turn > 0; --turn) {
+                        queue.push_front(queue.back());
+                        queue.pop_back();
+                    }
+                }
+            }
+            for (size_t k = first; k < last; ++k)
+                keys[k].second = queue[k - first];
         }
+        for (size_t k = first; k < last; ++k)
+            addSmaller(keys[k].second);
+        first = last;
     }
+
     QStringList sorted;
     sorted.reserve(files.size());
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < keys.size(); ++i) {
         numbers[static_cast<qsizetype>(i)] = keys[i].first;
         sorted.append(files.at(keys[i].second));
     }
@@ -242,8 +386,8 @@ TPageItem TDataManager::GetPage(int index) const
     if (!validIndex(index))
         return {};
     const QString &path = m_files.at(index);
-    const TPageFile page = readPageFile(path);
-    return {index, path, page.title, textcodec::joinLinesCrLf(page.textLines)};
+    TPageFile page = readPageFile(path);
+    return {index, path, std::move(page.title), std::move(page.text)};
 }
 
 TPageItems TDataManager::GetPages() const
@@ -284,7 +428,7 @@ void TDataManager::SavePage(int index, const QString &title, const QString &text
 {
     if (!validIndex(index))
         return;
-    writePageFile(m_files.at(index), TPageFile::format(index, title, textcodec::splitLines(text)));
+    writePageFile(m_files.at(index), TPageFile::encode(index, title, text));
 }
 
 void TDataManager::RenamePage(int index, const QString &title)
@@ -294,14 +438,13 @@ void TDataManager::RenamePage(int index, const QString &title)
     const QString &path = m_files.at(index);
     if (!QFileInfo(path).isSymLink() && !QFileInfo::exists(path)) {
         // A page whose file could not be made yet: its text is still in the window.
-        writePageFile(path, TPageFile::format(index, title, {}));
+        writePageFile(path, TPageFile::encode(index, title, {}));
         return;
     }
     const QByteArray bytes = readPageBytes(path);
     const TPageFile page =
             TPageFile::parse(textcodec::decode(bytes), QFileInfo(path).completeBaseName());
-    writePageFile(path, TPageFile::format(page.number.value_or(index), title, page.textLines),
-                  bytes);
+    writePageFile(path, TPageFile::encode(page.number.value_or(index), title, page.text), bytes);
 }
 
 void TDataManager::DeletePage(int index, bool toRecycleBin)
@@ -335,11 +478,11 @@ void TDataManager::Renumber()
         const QByteArray bytes = readPageBytes(path);
         const TPageFile page =
                 TPageFile::parse(textcodec::decode(bytes), QFileInfo(path).completeBaseName());
-        const QString text = TPageFile::format(i, page.title, page.textLines);
+        const QByteArray renumbered = TPageFile::encode(i, page.title, page.text);
         // Files that already hold their number in the page layout are not written again:
         // moving one tab among many then touches only the files that changed.
-        if (textcodec::encode(text, FileEncoding) != bytes)
-            writePageFile(path, text, bytes);
+        if (renumbered != bytes)
+            writePageFile(path, renumbered, bytes);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <optional>
 
@@ -32,11 +33,18 @@ struct TPageFile
 {
     std::optional<int> number;
     QString title;
-    QStringList textLines;
+    QString text; // the text lines, each followed by CR LF
 
-    static TPageFile parse(const QString &text, const QString &fallbackTitle);
-    // The file's text: number, title, empty line, text lines; every line ends with CR LF.
-    static QString format(int number, const QString &title, const QStringList &textLines);
+    // Takes a file's text apart. The text is taken by value and cut in place: a page of
+    // many megabytes is never copied line by line.
+    static TPageFile parse(QString fileText, const QString &fallbackTitle);
+    // The file's text: number, title, empty line and text, every line ending with CR LF
+    // (text may break its lines with CR LF, CR or LF).
+    static QString format(int number, const QString &title, QStringView text);
+    // The same in the program's file encoding, built in one buffer.
+    static QByteArray encode(int number, const QString &title, QStringView text);
+    // The size in bytes of what encode gives (FileEncoding is UTF-16).
+    static qint64 encodedSize(int number, const QString &title, QStringView text);
 };
 
 // The ordered page files of the Data folder. Position i of Files() is page i; the numbers in
@@ -49,6 +57,10 @@ struct TPageFile
 class TDataManager
 {
 public:
+    // A page is a note a person wrote; a file beyond this is not one, and reading it whole
+    // could take the program's memory. Larger files in the Data folder are left out.
+    static constexpr qint64 MaxPageSize = qint64(64) * 1024 * 1024;
+
     // Scans dataDir (default: the program's Data folder).
     explicit TDataManager(const QString &dataDir = DefaultDataDir());
 
@@ -84,8 +96,9 @@ public:
     // the file cannot be read).
     static std::optional<int> ReadOrderNumber(const QString &path);
     static std::optional<int> ReadOrderNumber(QFile &file);
-    // Orders files by number with an exchange sort; how it treats equal numbers decides the
-    // order of pages that carry the same number.
+    // Orders files by number as an exchange sort does (for each i, for each j after it, the
+    // two swap when number j is smaller); that sort decides the order of pages that carry
+    // the same number. The order is worked out in O(n log n), not by exchanging.
     static void ExchangeSort(QStringList &files, QList<int> &numbers);
 
 private:
@@ -96,7 +109,7 @@ private:
     TPageFile readPageFile(const QString &path) const;
     QByteArray readPageBytes(const QString &path) const;
     // Writes a page file whole; oldBytes are its current bytes when the caller has read them.
-    void writePageFile(const QString &path, const QString &text,
+    void writePageFile(const QString &path, const QByteArray &bytes,
                        std::optional<QByteArray> oldBytes = std::nullopt) const;
 
     QString m_dataDir;

@@ -10,19 +10,115 @@
 #include <QStringDecoder>
 
 #include <dirent.h>
+#include <optional>
 
 namespace notavo::fileutils {
+
+namespace {
+
+// Large files are read and decoded in pieces of this size.
+constexpr qint64 kPieceSize = qint64(1) << 20;
+
+EFileError readError(const QString &path, const QString &reason)
+{
+    return EFileError(
+            QStringLiteral("无法读取文件 \"%1\"：%2").arg(path, reasonOfSystemText(reason)));
+}
+
+EFileError tooLargeError(const QString &path, qint64 maxSize)
+{
+    return EFileError(
+            QStringLiteral("无法读取文件 \"%1\"：文件超过 %2 字节").arg(path).arg(maxSize));
+}
+
+QByteArray readOpened(QFile &f, const QString &path, qint64 maxSize);
+
+// The encoding a byte-order mark at the start of head names, and the mark's length.
+struct TMarkedEncoding
+{
+    TextEncoding encoding;
+    QStringDecoder::Encoding decoder;
+    int markLength;
+};
+
+std::optional<TMarkedEncoding> markedEncoding(const QByteArray &head)
+{
+    if (head.startsWith("\xFF\xFE"))
+        return TMarkedEncoding{TextEncoding::Utf16LE, QStringDecoder::Utf16LE, 2};
+    if (head.startsWith("\xFE\xFF"))
+        return TMarkedEncoding{TextEncoding::Utf16BE, QStringDecoder::Utf16BE, 2};
+    if (head.startsWith("\xEF\xBB\xBF"))
+        return TMarkedEncoding{TextEncoding::Utf8Bom, QStringDecoder::Utf8, 3};
+    return std::nullopt;
+}
+
+// A decoder that says whether it holds the start of a character cut off by the end of its
+// input so far.
+class TPieceDecoder : public QStringDecoder
+{
+public:
+    using QStringDecoder::QStringDecoder;
+    bool holdsPartialCharacter() const { return state.remainingChars != 0; }
+};
+
+// Decodes the rest of an open file piece by piece with one decoder (which keeps a character
+// cut between two pieces), appending to text when it is given. Returns whether the bytes
+// were clean (as textcodec::decode judges them); throws EFileError on a read error.
+bool decodeRest(QFile &f, const QString &path, const TMarkedEncoding &mark, qint64 size,
+                QString *text)
+{
+    TPieceDecoder decoder(mark.decoder);
+    QByteArray piece;
+    qsizetype used = 0;
+    if (text)
+        text->resize(decoder.requiredSpace(size - mark.markLength));
+    bool noNul = true;
+    while (!f.atEnd()) {
+        piece = f.read(kPieceSize);
+        if (piece.isEmpty())
+            break;
+        if (text) {
+            if (used + decoder.requiredSpace(piece.size()) > text->size())
+                text->resize(used + decoder.requiredSpace(piece.size()));
+            QChar *const begin = text->data() + used;
+            QChar *const end = decoder.appendToBuffer(begin, piece);
+            noNul = noNul && !QStringView(begin, end).contains(QChar(0));
+            used = end - text->data();
+        } else {
+            noNul = noNul && !QString(decoder.decode(piece)).contains(QChar(0));
+        }
+    }
+    if (f.error() != QFileDevice::NoError)
+        throw readError(path, f.errorString());
+    // A character cut off by the end of the file stands for one replacement character, as
+    // when the whole file is decoded at once.
+    const bool wholeCharacters = !decoder.holdsPartialCharacter();
+    if (text) {
+        if (!wholeCharacters) {
+            text->resize(used + 1);
+            (*text)[used++] = QChar::ReplacementCharacter;
+        }
+        text->resize(used);
+        text->squeeze();
+    }
+    return !decoder.hasError() && wholeCharacters && noNul;
+}
+
+} // namespace
 
 QByteArray readAll(const QString &path, qint64 maxSize)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw EFileError(QStringLiteral("无法读取文件 \"%1\"：%2")
-                                 .arg(path, reasonOfSystemText(f.errorString())));
-    const auto tooLarge = [&] {
-        return EFileError(
-                QStringLiteral("无法读取文件 \"%1\"：文件超过 %2 字节").arg(path).arg(maxSize));
-    };
+        throw readError(path, f.errorString());
+    return readOpened(f, path, maxSize);
+}
+
+namespace {
+
+QByteArray readOpened(QFile &f, const QString &path, qint64 maxSize)
+{
+    const auto tooLarge = [&] { return tooLargeError(path, maxSize); };
     QByteArray bytes;
     if (f.isSequential()) {
         // A device or a pipe has no size to trust: it is read in pieces, up to the bound.
@@ -41,9 +137,52 @@ QByteArray readAll(const QString &path, qint64 maxSize)
             throw tooLarge();
     }
     if (f.error() != QFileDevice::NoError)
-        throw EFileError(QStringLiteral("无法读取文件 \"%1\"：%2")
-                                 .arg(path, reasonOfSystemText(f.errorString())));
+        throw readError(path, f.errorString());
     return bytes;
+}
+
+} // namespace
+
+QString readText(const QString &path, qint64 maxSize, TextEncoding *found, bool *clean)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw readError(path, f.errorString());
+    std::optional<TMarkedEncoding> mark;
+    if (!f.isSequential()) {
+        if (f.size() > maxSize)
+            throw tooLargeError(path, maxSize);
+        mark = markedEncoding(f.peek(3));
+    }
+    if (!mark)
+        return textcodec::decode(readOpened(f, path, maxSize), found, clean);
+    const qint64 size = f.size();
+    f.seek(mark->markLength);
+    QString text;
+    const bool ok = decodeRest(f, path, *mark, size, &text);
+    if (found)
+        *found = mark->encoding;
+    if (clean)
+        *clean = ok;
+    return text;
+}
+
+bool isCleanText(const QString &path, qint64 maxSize)
+{
+    try {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly) || f.isSequential() || f.size() > maxSize)
+            return false;
+        if (const std::optional<TMarkedEncoding> mark = markedEncoding(f.peek(3))) {
+            f.seek(mark->markLength);
+            return decodeRest(f, path, *mark, f.size(), nullptr);
+        }
+        bool clean = false;
+        textcodec::decode(readOpened(f, path, maxSize), nullptr, &clean);
+        return clean;
+    } catch (const EFileError &) {
+        return false;
+    }
 }
 
 void writeAtomic(const QString &path, const QByteArray &bytes)

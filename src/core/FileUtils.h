@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/TextCodec.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -13,6 +15,16 @@ constexpr qint64 MaxReadSize = qint64(256) * 1024 * 1024;
 // Reads a whole file of at most maxSize bytes. Throws EFileError with the system's reason
 // when it cannot be read or is larger.
 QByteArray readAll(const QString &path, qint64 maxSize = MaxReadSize);
+
+// Reads a whole text file of at most maxSize bytes and decodes it as textcodec::decode does
+// (found and clean as there). A file that begins with a byte-order mark is decoded piece by
+// piece as it is read, so that a large page never stands in memory twice, as bytes and as
+// text. Throws EFileError as readAll.
+QString readText(const QString &path, qint64 maxSize = MaxReadSize, TextEncoding *found = nullptr,
+                 bool *clean = nullptr);
+// Whether a file of at most maxSize bytes is clean text as textcodec::decode judges it,
+// checked piece by piece; false when it cannot be read or is larger.
+bool isCleanText(const QString &path, qint64 maxSize = MaxReadSize);
 
 // Replaces a file's content atomically: the bytes go to a temporary file in the same folder,
 // which is flushed to disk and then renamed over the target. A crash or power loss leaves

@@ -47,11 +47,7 @@ bool pageHasText(const QFileInfo &page)
     if (page.size() == 0 || !f.open(QIODevice::ReadOnly))
         return false;
     const TPageFile parsed = TPageFile::parse(textcodec::decode(f.readAll()), page.baseName());
-    for (const QString &line : parsed.textLines) {
-        if (!textcodec::trimBlanks(line).isEmpty())
-            return true;
-    }
-    return false;
+    return !textcodec::trimBlanks(parsed.text).isEmpty();
 }
 
 QDateTime newestPage(const QString &folder)

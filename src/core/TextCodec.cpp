@@ -2,7 +2,10 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QSysInfo>
+#include <QtEndian>
 
+#include <cstring>
 #include <utility>
 
 namespace notavo::textcodec {
@@ -35,6 +38,24 @@ int hexValue(QChar c)
     if (u >= 'a' && u <= 'f')
         return u - 'a' + 10;
     return -1;
+}
+
+// The mark and the code units in that byte order, in one buffer (pages are large).
+QByteArray utf16Bytes(QStringView text, QSysInfo::Endian order)
+{
+    QByteArray out(2 + 2 * text.size(), Qt::Uninitialized);
+    char *d = out.data();
+    const bool little = order == QSysInfo::LittleEndian;
+    d[0] = little ? '\xFF' : '\xFE';
+    d[1] = little ? '\xFE' : '\xFF';
+    if (order == QSysInfo::ByteOrder) {
+        std::memcpy(d + 2, text.utf16(), static_cast<size_t>(text.size()) * 2);
+    } else {
+        const char16_t *s = text.utf16();
+        for (qsizetype i = 0; i < text.size(); ++i)
+            qToUnaligned(qbswap(quint16(s[i])), d + 2 + 2 * i);
+    }
+    return out;
 }
 
 } // namespace
@@ -114,9 +135,9 @@ QByteArray encode(const QString &text, TextEncoding encoding)
 {
     switch (encoding) {
     case TextEncoding::Utf16LE:
-        return QByteArray("\xFF\xFE", 2) + QStringEncoder(QStringEncoder::Utf16LE).encode(text);
+        return utf16Bytes(text, QSysInfo::LittleEndian);
     case TextEncoding::Utf16BE:
-        return QByteArray("\xFE\xFF", 2) + QStringEncoder(QStringEncoder::Utf16BE).encode(text);
+        return utf16Bytes(text, QSysInfo::BigEndian);
     case TextEncoding::Utf8Bom:
         return QByteArray("\xEF\xBB\xBF", 3) + text.toUtf8();
     case TextEncoding::Utf8:
@@ -171,6 +192,64 @@ QString joinLinesCrLf(const QStringList &lines)
         out += QLatin1String("\r\n");
     }
     return out;
+}
+
+QString crlfLines(QStringView text)
+{
+    qsizetype size = 0;
+    const qsizetype n = text.size();
+    const QChar *const p = text.data();
+    for (qsizetype i = 0; i < n; ++i, ++size) {
+        if (p[i] == QLatin1Char('\r')) {
+            ++size;
+            if (i + 1 < n && p[i + 1] == QLatin1Char('\n'))
+                ++i;
+        } else if (p[i] == QLatin1Char('\n')) {
+            ++size;
+        }
+    }
+    const bool open = n > 0 && p[n - 1] != QLatin1Char('\r') && p[n - 1] != QLatin1Char('\n');
+    if (open)
+        size += 2;
+    QString out(size, Qt::Uninitialized);
+    QChar *d = out.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = p[i];
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            *d++ = QLatin1Char('\r');
+            *d++ = QLatin1Char('\n');
+            if (c == QLatin1Char('\r') && i + 1 < n && p[i + 1] == QLatin1Char('\n'))
+                ++i;
+        } else {
+            *d++ = c;
+        }
+    }
+    if (open) {
+        *d++ = QLatin1Char('\r');
+        *d++ = QLatin1Char('\n');
+    }
+    return out;
+}
+
+bool isCrlfLines(QStringView text)
+{
+    const qsizetype n = text.size();
+    if (n == 0)
+        return true;
+    if (n < 2 || text.at(n - 2) != QLatin1Char('\r') || text.at(n - 1) != QLatin1Char('\n'))
+        return false;
+    for (qsizetype i = text.indexOf(QLatin1Char('\n')); i >= 0;
+         i = text.indexOf(QLatin1Char('\n'), i + 1)) {
+        if (i == 0 || text.at(i - 1) != QLatin1Char('\r'))
+            return false;
+    }
+    // Every LF has its CR; a CR without its LF is the only other break.
+    for (qsizetype i = text.indexOf(QLatin1Char('\r')); i >= 0;
+         i = text.indexOf(QLatin1Char('\r'), i + 1)) {
+        if (i + 1 >= n || text.at(i + 1) != QLatin1Char('\n'))
+            return false;
+    }
+    return true;
 }
 
 QString joinDelimited(const QStringList &items, QChar delimiter)

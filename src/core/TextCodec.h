@@ -43,6 +43,12 @@ QString trimBlanks(const QString &text);
 QStringList splitLines(const QString &text);
 // Every line followed by CR LF.
 QString joinLinesCrLf(const QStringList &lines);
+// The same as joinLinesCrLf(splitLines(text)) without the list of lines, which for a text of
+// a million lines would take many times the text's memory: every break (CR LF, CR, LF)
+// becomes CR LF, and a last line without a break gets one.
+QString crlfLines(QStringView text);
+// Whether text is in that form already (then crlfLines gives it back unchanged).
+bool isCrlfLines(QStringView text);
 
 // Delimited list text: the items joined by the delimiter; an item holding a character with
 // code 0..32, a double quote or the delimiter is quoted with inner quotes doubled. A list of

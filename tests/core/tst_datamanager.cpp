@@ -1,10 +1,12 @@
 #include "TestEnvironment.h"
 #include "core/DataManager.h"
 #include "core/Errors.h"
+#include "core/FileUtils.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -39,6 +41,10 @@ private Q_SLOTS:
     void scanRenumbers();
     void exchangeSort_data();
     void exchangeSort();
+    void exchangeSortOrdersTiesAsExchanging();
+    void readsPagesInPieces_data();
+    void readsPagesInPieces();
+    void largePageRoundTrip();
     void skipsHiddenFilesAndFolders();
     void lineBreaks_data();
     void lineBreaks();
@@ -130,6 +136,102 @@ void TestDataManager::exchangeSort()
     TDataManager::ExchangeSort(files, numbers);
     QCOMPARE(files, order);
     QVERIFY(std::is_sorted(numbers.begin(), numbers.end()));
+}
+
+// The order the exchange itself gives: every pair (i, j > i) swaps when number j is smaller.
+static QStringList exchangedOrder(const QList<int> &numbers)
+{
+    QList<QPair<int, int>> keys;
+    for (int i = 0; i < numbers.size(); ++i)
+        keys.append({numbers[i], i});
+    for (int i = 0; i + 1 < keys.size(); ++i)
+        for (int j = i + 1; j < keys.size(); ++j)
+            if (keys[j].first < keys[i].first)
+                std::swap(keys[i], keys[j]);
+    QStringList order;
+    for (const auto &key : keys)
+        order << QString::number(key.second);
+    return order;
+}
+
+void TestDataManager::exchangeSortOrdersTiesAsExchanging()
+{
+    // Many small folders with few distinct numbers (every kind of tie) and a few large ones,
+    // also listed in descending order as some file systems list the newest file first.
+    QRandomGenerator random(20240611);
+    for (int round = 0; round < 3000; ++round) {
+        const int count = round < 2990 ? random.bounded(1, 13) : 400;
+        const int spread = round % 3 == 0 ? 3 : 9;
+        QList<int> numbers;
+        for (int i = 0; i < count; ++i)
+            numbers << (round % 7 == 0 ? count - i + random.bounded(2) : random.bounded(spread)) -
+                               1;
+        QStringList files;
+        for (int i = 0; i < count; ++i)
+            files << QString::number(i);
+        const QList<int> given = numbers;
+        TDataManager::ExchangeSort(files, numbers);
+        if (files != exchangedOrder(given))
+            QFAIL(qPrintable(QStringLiteral("numbers %1: %2 instead of %3")
+                                     .arg(QVariant::fromValue(given).toStringList().join(u' '),
+                                          files.join(u' '), exchangedOrder(given).join(u' '))));
+        QVERIFY(std::is_sorted(numbers.begin(), numbers.end()));
+    }
+}
+
+void TestDataManager::readsPagesInPieces_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    // Pieces are 1 MiB: characters cut at that boundary, odd ends, NULs, files without a mark.
+    const qsizetype piece = qsizetype(1) << 20;
+    const QByteArray filler(piece - 3, 'a');
+    QTest::newRow("utf16le") << utf16(QStringLiteral("0\r\n页\r\n\r\n甲乙\r\n"));
+    QTest::newRow("utf16le surrogate pair on the boundary")
+            << utf16(QString(piece / 2 - 2, QLatin1Char('x')) + QStringLiteral("\U0001F600z"));
+    QTest::newRow("utf16le odd end") << bytes("\xFF\xFE\x61\x00\x62");
+    QTest::newRow("utf16le NUL") << bytes("\xFF\xFE\x61\x00\x00\x00");
+    QTest::newRow("utf16be") << textcodec::encode(QStringLiteral("甲\r\n"), TextEncoding::Utf16BE);
+    QTest::newRow("utf8 mark, character on the boundary")
+            << QByteArray("\xEF\xBB\xBF") + filler + QStringLiteral("中文").toUtf8();
+    QTest::newRow("utf8 mark, broken") << bytes("\xEF\xBB\xBF\x61\xC3");
+    QTest::newRow("mark twice") << bytes("\xFF\xFE\xFF\xFE\x61\x00");
+    QTest::newRow("no mark") << QStringLiteral("甲\r\n").toUtf8();
+    QTest::newRow("gb18030") << bytes("\xB9\xBA\xCE\xEF a");
+    QTest::newRow("empty") << QByteArray();
+}
+
+void TestDataManager::readsPagesInPieces()
+{
+    QFETCH(QByteArray, bytes);
+    const QString path = page(QStringLiteral("p.txt"));
+    writeFile(path, bytes);
+    TextEncoding expectedEncoding;
+    bool expectedClean = false;
+    const QString expected = textcodec::decode(bytes, &expectedEncoding, &expectedClean);
+    TextEncoding found;
+    bool clean = !expectedClean;
+    QCOMPARE(fileutils::readText(path, fileutils::MaxReadSize, &found, &clean), expected);
+    QCOMPARE(int(found), int(expectedEncoding));
+    QCOMPARE(clean, expectedClean);
+    QCOMPARE(fileutils::isCleanText(path), expectedClean);
+}
+
+void TestDataManager::largePageRoundTrip()
+{
+    // A page of 200,000 lines comes back as it went in, and its file has the layout.
+    QString text;
+    for (int i = 0; i < 200000; ++i)
+        text += QStringLiteral("%1 行\u00A0\u3000x\n").arg(i);
+    TDataManager store(m_data);
+    store.AddPage(QStringLiteral("大"));
+    store.SavePage(0, QStringLiteral("大"), text);
+    const QString crlf = QString(text).replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    QCOMPARE(readFile(store.Files().at(0)), utf16(QStringLiteral("0\r\n大\r\n\r\n") + crlf));
+    QCOMPARE(TPageFile::encodedSize(0, QStringLiteral("大"), text),
+             readFile(store.Files().at(0)).size());
+    const TPageItem item = store.GetPage(0);
+    QCOMPARE(item.Title, QStringLiteral("大"));
+    QCOMPARE(item.Content, crlf);
 }
 
 void TestDataManager::skipsHiddenFilesAndFolders()

@@ -22,7 +22,10 @@ QString scratch()
 
 QByteArray pageBytes(int number, const QString &title, const QStringList &lines)
 {
-    return textcodec::encode(TPageFile::format(number, title, lines), FileEncoding);
+    QString text;
+    for (const QString &line : lines)
+        text += line + QStringLiteral("\r\n");
+    return textcodec::encode(TPageFile::format(number, title, text), FileEncoding);
 }
 
 void writePage(const QString &folder, const QString &title, const QStringList &lines)

@@ -20,6 +20,8 @@ private Q_SLOTS:
     void encodeRoundTrip();
     void splitLines_data();
     void splitLines();
+    void crlfLines_data();
+    void crlfLines();
     void hex();
 };
 
@@ -145,6 +147,32 @@ void TestTextCodec::splitLines()
     QFETCH(QString, text);
     QFETCH(QStringList, lines);
     QCOMPARE(textcodec::splitLines(text), lines);
+}
+
+void TestTextCodec::crlfLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("inForm");
+    QTest::newRow("empty") << QString() << true;
+    QTest::newRow("in form") << QStringLiteral("a\r\n\r\nb\r\n") << true;
+    QTest::newRow("no final break") << QStringLiteral("a\r\nb") << false;
+    QTest::newRow("lone LF and CR") << QStringLiteral("a\nb\rc\r\n") << false;
+    QTest::newRow("LF CR") << QStringLiteral("a\n\rb\r\n") << false;
+    QTest::newRow("CR at the end") << QStringLiteral("a\r") << false;
+    QTest::newRow("CR CR LF") << QStringLiteral("\r\r\n") << false;
+    QTest::newRow("only LF") << QStringLiteral("\n") << false;
+    QTest::newRow("separators stay") << QStringLiteral("a\u2028b\u2029\r\n") << true;
+}
+
+void TestTextCodec::crlfLines()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, inForm);
+    // The one-pass forms agree with the list of lines they stand for.
+    const QString expected = textcodec::joinLinesCrLf(textcodec::splitLines(text));
+    QCOMPARE(textcodec::crlfLines(text), expected);
+    QCOMPARE(textcodec::isCrlfLines(text), inForm);
+    QCOMPARE(textcodec::isCrlfLines(expected), true);
 }
 
 void TestTextCodec::hex()

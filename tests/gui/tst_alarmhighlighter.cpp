@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 using namespace notavo;
 
@@ -15,6 +16,7 @@ private Q_SLOTS:
     void classify_data();
     void classify();
     void textIsNeverChanged();
+    void groupedLinesEachShown();
 };
 
 void TestAlarmHighlighter::classify_data()
@@ -61,6 +63,26 @@ void TestAlarmHighlighter::textIsNeverChanged()
     QCOMPARE(formats(0).first().start, 2);
     QCOMPARE(formats(1).first().format.underlineStyle(), QTextCharFormat::WaveUnderline);
     QCOMPARE(formats(2).first().start, 0);
+}
+
+void TestAlarmHighlighter::groupedLinesEachShown()
+{
+    // One block holding three lines (a page of many lines groups them): each line is
+    // classified and shown on its own, at its place in the block.
+    QTextDocument document;
+    document.setPlainText(QStringLiteral(
+            "a @2026-05-22 17:00\u2028b @2026-13-01 10:00\u2028me@x\u2028c @2026-05-22 17:00√"));
+    TAlarmHighlighter highlighter(&document);
+    highlighter.rehighlight();
+    QCOMPARE(document.blockCount(), 1);
+    const QList<QTextLayout::FormatRange> formats = document.firstBlock().layout()->formats();
+    QCOMPARE(formats.size(), 3);
+    QCOMPARE(formats.at(0).start, 2);
+    QCOMPARE(formats.at(0).length, 17);
+    QCOMPARE(formats.at(1).start, 22);
+    QCOMPARE(formats.at(1).format.underlineStyle(), QTextCharFormat::WaveUnderline);
+    QCOMPARE(formats.at(2).start, 45);
+    QCOMPARE(formats.at(2).length, 20);
 }
 
 NOTAVO_TEST_GUI_MAIN(TestAlarmHighlighter)

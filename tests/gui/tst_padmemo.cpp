@@ -1,11 +1,16 @@
 #include <QApplication>
 
 #include "TestEnvironment.h"
+#include "core/TextCodec.h"
 #include "gui/dialogs/MsgBox.h"
 #include "gui/widgets/CrLfText.h"
 #include "gui/widgets/PadMemo.h"
 
+#include <QAccessible>
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -15,10 +20,32 @@ using namespace notavo;
 
 namespace {
 
-// Puts text (CR LF breaks) into the editor with the selection given in CR LF offsets.
-void setUp(TPadMemo &memo, const QString &text, int selStart, int selLength)
+// The two ways the editor holds a page: a block per line, and lines grouped into blocks
+// (a page of many lines). Tests that take a "grouped" column run every case both ways.
+void addModes()
 {
-    memo.setPlainText(text);
+    QTest::addColumn<bool>("grouped");
+}
+// Shows a page's text: grouped puts every line of it into groups, however few they are.
+void showPage(TPadMemo &memo, const QString &text, bool grouped)
+{
+    memo.SetPageText(text, grouped ? 0 : TPadMemo::GroupedPageLines);
+    // A page of two or more lines in groups holds U+2028 in its first block.
+    if (grouped && textcodec::splitLines(text).size() > 1 && text.size() > 2)
+        QVERIFY(memo.document()->firstBlock().text().contains(QChar::LineSeparator));
+}
+// Adds every row of rows twice, once for each mode.
+template<typename TRowAdder>
+void bothModes(TRowAdder rows)
+{
+    for (const bool grouped : {false, true})
+        rows(grouped, grouped ? " (grouped)" : "");
+}
+
+// Puts text (CR LF breaks) into the editor with the selection given in CR LF offsets.
+void setUp(TPadMemo &memo, const QString &text, int selStart, int selLength, bool grouped = false)
+{
+    showPage(memo, text, grouped);
     QTextCursor cursor(memo.document());
     cursor.setPosition(documentPosition(memo.document(), selStart));
     cursor.setPosition(documentPosition(memo.document(), selStart + selLength),
@@ -75,6 +102,7 @@ private slots:
     void errorShowsInformationBox();
     void undoTakesBackTheResult();
     void globalParserIsUsed();
+    void insertText_data();
     void insertText();
     void margins();
     void wordWrapPicksScrollBars();
@@ -84,6 +112,13 @@ private slots:
     void tabAndSelection();
     void crlfPositions_data();
     void crlfPositions();
+    void pageTextIsExact_data();
+    void pageTextIsExact();
+    void groupsOfLines();
+    void editorKeepsItsServices_data();
+    void editorKeepsItsServices();
+    void tripleClickSelectsOneLine_data();
+    void tripleClickSelectsOneLine();
 
 private:
     std::unique_ptr<TExprParser> m_parser;
@@ -108,24 +143,34 @@ void TestPadMemo::quickCalculation_data()
     QTest::addColumn<int>("selLength");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<int>("expectedCaret");
+    addModes();
 
-    QTest::newRow("1+2") << "1+2" << 3 << 0 << "1+2 = 3\r\n" << 9;
-    QTest::newRow("trailing space") << "1+2 " << 4 << 0 << "1+2 = 3\r\n" << 9;
-    QTest::newRow("equals sign") << "1+2=" << 4 << 0 << "1+2= 3\r\n" << 8;
-    QTest::newRow("space and equals sign") << "1+2 =" << 5 << 0 << "1+2 = 3\r\n" << 9;
-    QTest::newRow("strings") << "'ab'+'cd'" << 9 << 0 << "'ab'+'cd' = 'abcd'\r\n" << 20;
-    QTest::newRow("quarter") << "1/4" << 3 << 0 << "1/4 = 0.25\r\n" << 12;
-    QTest::newRow("boolean") << "2>1" << 3 << 0 << "2>1 = True\r\n" << 12;
-    QTest::newRow("whole division") << "10/5" << 4 << 0 << "10/5 = 2\r\n" << 10;
-    QTest::newRow("caret at the start of the empty line below") << "5*5\r\n"
-                                                                << 5 << 0 << "5*5\r\n = 25\r\n"
-                                                                << 12;
-    QTest::newRow("caret mid-line") << "2*3+4" << 3 << 0 << "2*3 = 6\r\n+4" << 9;
-    QTest::newRow("second line") << "x\r\n6*7" << 6 << 0 << "x\r\n6*7 = 42\r\n" << 13;
-    QTest::newRow("selection is replaced") << "2*3xyz" << 3 << 3 << "2*3 = 6\r\n" << 9;
-    QTest::newRow("blank line does nothing") << "1\r\n   " << 6 << 0 << "1\r\n   " << 6;
-    QTest::newRow("empty text does nothing") << "" << 0 << 0 << "" << 0;
-    QTest::newRow("caret at the very start does nothing") << "1+2" << 0 << 0 << "1+2" << 0;
+    bothModes([](bool grouped, const char *mode) {
+        const auto row = [&](const char *name) -> QTestData & {
+            return QTest::newRow(qPrintable(QString::fromUtf8(name) + QLatin1String(mode)));
+        };
+        row("1+2") << "1+2" << 3 << 0 << "1+2 = 3\r\n" << 9 << grouped;
+        row("trailing space") << "1+2 " << 4 << 0 << "1+2 = 3\r\n" << 9 << grouped;
+        row("equals sign") << "1+2=" << 4 << 0 << "1+2= 3\r\n" << 8 << grouped;
+        row("space and equals sign") << "1+2 =" << 5 << 0 << "1+2 = 3\r\n" << 9 << grouped;
+        row("strings") << "'ab'+'cd'" << 9 << 0 << "'ab'+'cd' = 'abcd'\r\n" << 20 << grouped;
+        row("quarter") << "1/4" << 3 << 0 << "1/4 = 0.25\r\n" << 12 << grouped;
+        row("boolean") << "2>1" << 3 << 0 << "2>1 = True\r\n" << 12 << grouped;
+        row("whole division") << "10/5" << 4 << 0 << "10/5 = 2\r\n" << 10 << grouped;
+        row("caret at the start of the empty line below") << "5*5\r\n"
+                                                          << 5 << 0 << "5*5\r\n = 25\r\n"
+                                                          << 12 << grouped;
+        row("caret mid-line") << "2*3+4" << 3 << 0 << "2*3 = 6\r\n+4" << 9 << grouped;
+        row("second line") << "x\r\n6*7" << 6 << 0 << "x\r\n6*7 = 42\r\n" << 13 << grouped;
+        row("third line, empty lines above")
+                << "x\r\n\r\n2+2\r\ny" << 9 << 0 << "x\r\n\r\n2+2 = 4\r\n\r\ny" << 14 << grouped;
+        row("start of the line after a sum")
+                << "x\r\n2+2\r\n\r\ny" << 10 << 0 << "x\r\n2+2\r\n\r\n = 4\r\ny" << 16 << grouped;
+        row("selection is replaced") << "2*3xyz" << 3 << 3 << "2*3 = 6\r\n" << 9 << grouped;
+        row("blank line does nothing") << "1\r\n   " << 6 << 0 << "1\r\n   " << 6 << grouped;
+        row("empty text does nothing") << "" << 0 << 0 << "" << 0 << grouped;
+        row("caret at the very start does nothing") << "1+2" << 0 << 0 << "1+2" << 0 << grouped;
+    });
 }
 
 void TestPadMemo::quickCalculation()
@@ -135,9 +180,10 @@ void TestPadMemo::quickCalculation()
     QFETCH(int, selLength);
     QFETCH(QString, expected);
     QFETCH(int, expectedCaret);
+    QFETCH(bool, grouped);
 
     TPadMemo memo;
-    setUp(memo, text, selStart, selLength);
+    setUp(memo, text, selStart, selLength, grouped);
     SeenBox seen;
     watchForBox(seen);
     QTest::keyClick(&memo, Qt::Key_Return, Qt::ControlModifier);
@@ -226,10 +272,18 @@ void TestPadMemo::globalParserIsUsed()
     QCOMPARE(crlfText(memo.document()), QStringLiteral("3+3 = 6\r\n"));
 }
 
+void TestPadMemo::insertText_data()
+{
+    addModes();
+    QTest::newRow("a block per line") << false;
+    QTest::newRow("grouped lines") << true;
+}
+
 void TestPadMemo::insertText()
 {
+    QFETCH(bool, grouped);
     TPadMemo memo;
-    setUp(memo, "ab\r\ncd", 1, 4); // "b\r\nc" selected
+    setUp(memo, "ab\r\ncd", 1, 4, grouped); // "b\r\nc" selected
     memo.InsertText("X\r\nY\rZ", true);
     QCOMPARE(crlfText(memo.document()), QStringLiteral("aX\r\nY\r\nZd"));
     QCOMPARE(caretOffset(memo), 8);
@@ -304,19 +358,20 @@ void TestPadMemo::longLinesWrapAnywhere()
 {
     QFETCH(QString, text);
     QFETCH(bool, anywhere);
-    for (const bool wrap : {true, false}) {
-        TPadMemo memo;
-        memo.resize(400, 300);
-        memo.SetWrap(wrap);
-        memo.setPlainText(text);
-        QCOMPARE(memo.wordWrapMode() == QTextOption::WrapAnywhere, anywhere);
-        memo.show();
-        QApplication::processEvents();
-        // The page keeps its text exactly, as it is saved.
-        QString stored = text;
-        stored.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-        QVERIFY(crlfText(memo.document()) == stored);
-    }
+    for (const bool grouped : {false, true})
+        for (const bool wrap : {true, false}) {
+            TPadMemo memo;
+            memo.resize(400, 300);
+            memo.SetWrap(wrap);
+            showPage(memo, text, grouped);
+            QCOMPARE(memo.wordWrapMode() == QTextOption::WrapAnywhere, anywhere);
+            memo.show();
+            QApplication::processEvents();
+            // The page keeps its text exactly, as it is saved.
+            QString stored = text;
+            stored.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+            QVERIFY(crlfText(memo.document()) == stored);
+        }
 }
 
 void TestPadMemo::longLineArrivingByEditing()
@@ -370,6 +425,8 @@ void TestPadMemo::crlfPositions_data()
     QTest::newRow("end of text") << "ab\r\ncd" << 5 << 6;
     QTest::newRow("empty lines") << "\r\n\r\nx" << 2 << 4;
     QTest::newRow("no-break space stays") << "a\u00a0b" << 3 << 3;
+    QTest::newRow("grouped lines") << "ab\u2028cd\u2028\u2028e" << 6 << 8;
+    QTest::newRow("after a grouped line") << "ab\u2028cd\r\nef" << 7 << 9;
 }
 
 void TestPadMemo::crlfPositions()
@@ -379,9 +436,178 @@ void TestPadMemo::crlfPositions()
     QFETCH(int, crlfPos);
     QTextDocument doc;
     doc.setPlainText(text);
-    QCOMPARE(crlfText(&doc), text);
+    QCOMPARE(crlfText(&doc), QString(text).replace(QChar::LineSeparator, QStringLiteral("\r\n")));
     QCOMPARE(crlfPosition(&doc, docPos), crlfPos);
     QCOMPARE(documentPosition(&doc, crlfPos), docPos);
+}
+
+void TestPadMemo::pageTextIsExact_data()
+{
+    QTest::addColumn<QString>("page");
+    addModes();
+    bothModes([](bool grouped, const char *mode) {
+        const auto row = [&](const char *name) -> QTestData & {
+            return QTest::newRow(qPrintable(QString::fromUtf8(name) + QLatin1String(mode)));
+        };
+        row("no-break space, ideographic space, tab")
+                << QStringLiteral("a\u00a0b\r\n\u3000c\td\r\n") << grouped;
+        row("no final break") << QStringLiteral("one\r\ntwo") << grouped;
+        row("blank lines") << QStringLiteral("\r\n\r\nx\r\n\r\n") << grouped;
+        row("lone CR and LF") << QStringLiteral("a\rb\nc") << grouped;
+        row("empty") << QString() << grouped;
+    });
+}
+
+void TestPadMemo::pageTextIsExact()
+{
+    QFETCH(QString, page);
+    QFETCH(bool, grouped);
+    TPadMemo memo;
+    showPage(memo, page, grouped);
+    // Every line back with "\n", nothing else changed; what the page store makes of it is
+    // the file's text again.
+    QString lf = page;
+    lf.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+            .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QCOMPARE(memo.PageText(), lf);
+    QCOMPARE(textcodec::crlfLines(memo.PageText()), textcodec::crlfLines(page));
+    QVERIFY(!memo.document()->isModified());
+    QVERIFY(!memo.document()->isUndoAvailable());
+}
+
+void TestPadMemo::groupsOfLines()
+{
+    // Lines are grouped only on a page of more than GroupedPageLines lines; a group holds
+    // at most GroupLines lines and ends after the line that passes GroupLength characters.
+    QString page;
+    for (int i = 0; i < TPadMemo::GroupedPageLines; ++i)
+        page += QStringLiteral("%1\r\n").arg(i);
+    TPadMemo memo;
+    memo.SetPageText(page);
+    QCOMPARE(memo.document()->blockCount(), TPadMemo::GroupedPageLines + 1);
+    page += QStringLiteral("long ") + QString(TPadMemo::GroupLength, QLatin1Char('x')) +
+            QStringLiteral("\r\nlast");
+    memo.SetPageText(page);
+    const QTextDocument *doc = memo.document();
+    QVERIFY(doc->blockCount() < TPadMemo::GroupedPageLines / TPadMemo::GroupLines + 10);
+    QCOMPARE(doc->firstBlock().text().count(QChar::LineSeparator), TPadMemo::GroupLines - 1);
+    QCOMPARE(doc->lastBlock().text(), QStringLiteral("last"));
+    QVERIFY(doc->lastBlock()
+                    .previous()
+                    .text()
+                    .section(QChar::LineSeparator, -1)
+                    .startsWith(u"long "));
+    QCOMPARE(memoLines(doc).size(), TPadMemo::GroupedPageLines + 2);
+    QCOMPARE(memo.PageText(), QString(page).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+void TestPadMemo::editorKeepsItsServices_data()
+{
+    addModes();
+    QTest::newRow("a block per line") << false;
+    QTest::newRow("grouped lines") << true;
+}
+
+void TestPadMemo::editorKeepsItsServices()
+{
+    // What Qt's editor gives, the same for both ways of holding a page: input methods,
+    // selection, wrapping, accessibility and the context menu.
+    QFETCH(bool, grouped);
+    const QString words = QStringLiteral("word ").repeated(60);
+    TPadMemo memo;
+    memo.resize(300, 200);
+    memo.SetWrap(true);
+    showPage(memo, QStringLiteral("first\r\n") + words + QStringLiteral("\r\nthird\r\nlast"),
+             grouped);
+    memo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&memo));
+
+    // An input method composes at the caret, then commits.
+    memo.moveCursor(QTextCursor::Start);
+    memo.moveCursor(QTextCursor::EndOfLine);
+    const QRect caret = memo.cursorRect();
+    QInputMethodEvent preedit(QStringLiteral("zhong"), {});
+    QApplication::sendEvent(&memo, &preedit);
+    QCOMPARE(memo.PageText().left(6), QStringLiteral("first\n"));
+    const QRect shown = memo.inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    QCOMPARE(shown.top(), caret.top());
+    QVERIFY(shown.left() >= caret.left());
+    // The surrounding text is the caret's block, which for grouped lines holds the lines of
+    // its group; positions count within it, as the input method's answers do.
+    QVERIFY(memo.inputMethodQuery(Qt::ImSurroundingText).toString().startsWith(u"first"));
+    QCOMPARE(memo.inputMethodQuery(Qt::ImCursorPosition).toInt(), 5);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("中"));
+    QApplication::sendEvent(&memo, &commit);
+    QVERIFY(memo.PageText().startsWith(QStringLiteral("first中\nword")));
+    memo.undo();
+    QVERIFY(memo.PageText().startsWith(QStringLiteral("first\nword")));
+
+    // The long line wraps into several screen lines; Down moves by screen line within it.
+    memo.moveCursor(QTextCursor::Start);
+    memo.moveCursor(QTextCursor::Down);
+    const int lineStart = memo.textCursor().position();
+    memo.moveCursor(QTextCursor::Down);
+    QVERIFY(memo.textCursor().position() > lineStart);
+    QVERIFY(memo.textCursor().position() < lineStart + words.size());
+
+    // Selecting lines with the keyboard; the selection as the clipboard gets it.
+    memo.moveCursor(QTextCursor::Start);
+    QTest::keyClick(&memo, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(&memo, Qt::Key_End, Qt::ShiftModifier);
+    memo.copy();
+    QCOMPARE(QApplication::clipboard()->text().left(11), QStringLiteral("first\nword "));
+
+    // Accessibility: the text and its lines.
+    QAccessible::setActive(true);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&memo);
+    QVERIFY(accessible && accessible->textInterface());
+    QAccessibleTextInterface *text = accessible->textInterface();
+    QCOMPARE(text->characterCount(), memo.document()->characterCount() - 1);
+    int start = 0;
+    int end = 0;
+    const int inThird = static_cast<int>(memo.PageText().indexOf(QStringLiteral("third"))) + 2;
+    QCOMPARE(text->textAtOffset(inThird, QAccessible::LineBoundary, &start, &end).trimmed(),
+             QStringLiteral("third"));
+
+    // The context menu offers the standard commands, which act on the page.
+    std::unique_ptr<QMenu> menu(memo.createStandardContextMenu());
+    QStringList names;
+    for (QAction *action : menu->actions())
+        if (!action->isSeparator())
+            names << action->objectName();
+    QCOMPARE(names, (QStringList{"edit-undo", "edit-redo", "edit-cut", "edit-copy", "edit-paste",
+                                 "edit-delete", "select-all"}));
+    memo.selectAll();
+    menu.reset(memo.createStandardContextMenu());
+    menu->findChild<QAction *>(QStringLiteral("edit-delete"))->trigger();
+    QCOMPARE(memo.PageText(), QString());
+    memo.undo();
+    QVERIFY(memo.PageText().endsWith(QStringLiteral("third\nlast")));
+}
+
+void TestPadMemo::tripleClickSelectsOneLine_data()
+{
+    addModes();
+    QTest::newRow("a block per line") << false;
+    QTest::newRow("grouped lines") << true;
+}
+
+void TestPadMemo::tripleClickSelectsOneLine()
+{
+    QFETCH(bool, grouped);
+    TPadMemo memo;
+    memo.resize(300, 200);
+    showPage(memo, QStringLiteral("alpha\r\nbeta\r\ngamma"), grouped);
+    memo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&memo));
+    QTextCursor second(memo.document());
+    second.setPosition(8); // in "beta"
+    const QPoint at = memo.cursorRect(second).center();
+    QTest::mouseDClick(memo.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseClick(memo.viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(memo.textCursor().selectedText().left(4), QStringLiteral("beta"));
+    QCOMPARE(memo.textCursor().selectionStart(), 6);
 }
 
 NOTAVO_TEST_GUI_MAIN(TestPadMemo)

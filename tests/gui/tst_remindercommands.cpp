@@ -56,7 +56,7 @@ private Q_SLOTS:
     void menu();
 
 private:
-    void start(const char *time, const QString &page);
+    void start(const char *time, const QString &page, bool grouped = false);
     // The check at the time; the reminder boxes it shows are answered with OK.
     void checkAt(const char *time, int boxes = 0);
 
@@ -89,11 +89,11 @@ void TestReminderCommands::cleanup()
     m_host.reset();
 }
 
-void TestReminderCommands::start(const char *time, const QString &page)
+void TestReminderCommands::start(const char *time, const QString &page, bool grouped)
 {
     m_clock.time = at(time);
-    m_host->editor.setPlainText(page);
-    m_host->editor.document()->setModified(false);
+    // grouped: the page's lines in groups per block, as a page of many lines is held.
+    m_host->editor.SetPageText(page, grouped ? 0 : TPadMemo::GroupedPageLines);
     TReminderCommands::Services services{[this] { m_events << QStringLiteral("tune"); }, m_shutdown,
                                          m_clock};
     m_reminders = std::make_unique<TReminderCommands>(*m_host, *m_config, services);
@@ -118,29 +118,40 @@ void TestReminderCommands::firing_data()
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("box");   // empty: nothing fires
     QTest::addColumn<QString>("after"); // the page afterwards
+    QTest::addColumn<bool>("grouped");
     const QString due = QStringLiteral("2026-12-16 10:00");
-    QTest::newRow("plain") << "交周报 @" + due << "时间到：交周报 @" + due
-                           << "交周报 @" + due + "√";
-    QTest::newRow("blanks stay in front of the mark")
-            << "x\n  \t交周报 @" + due + "  \ny"
-            << "时间到：交周报 @" + due << "x\n  \t交周报 @" + due + "  √\ny";
-    QTest::newRow("several @: the last counts")
-            << "a@b @" + due << "时间到：a@b @" + due << "a@b @" + due + "√";
-    QTest::newRow("text after the stamp") << "a @" + due + " ok"
-                                          << ""
-                                          << "a @" + due + " ok";
-    QTest::newRow("already done") << "a @" + due + "√"
+    for (const bool grouped : {false, true}) {
+        const auto newRow = [grouped](const char *name) -> QTestData & {
+            return QTest::newRow(qPrintable(QString::fromUtf8(name) +
+                                            QLatin1String(grouped ? " (grouped)" : "")));
+        };
+        newRow("plain") << "交周报 @" + due << "时间到：交周报 @" + due << "交周报 @" + due + "√"
+                        << grouped;
+        newRow("blanks stay in front of the mark")
+                << "x\n  \t交周报 @" + due + "  \ny"
+                << "时间到：交周报 @" + due << "x\n  \t交周报 @" + due + "  √\ny" << grouped;
+        newRow("several @: the last counts")
+                << "a@b @" + due << "时间到：a@b @" + due << "a@b @" + due + "√" << grouped;
+        newRow("text after the stamp") << "a @" + due + " ok"
+                                       << ""
+                                       << "a @" + due + " ok" << grouped;
+        newRow("already done") << "a @" + due + "√"
+                               << ""
+                               << "a @" + due + "√" << grouped;
+        newRow("@ at the end") << "a @" + due + "@"
+                               << ""
+                               << "a @" + due + "@" << grouped;
+        newRow("malformed stamp") << "a @2026-12-16 10:0"
                                   << ""
-                                  << "a @" + due + "√";
-    QTest::newRow("@ at the end") << "a @" + due + "@"
-                                  << ""
-                                  << "a @" + due + "@";
-    QTest::newRow("malformed stamp") << "a @2026-12-16 10:0"
-                                     << ""
-                                     << "a @2026-12-16 10:0";
-    QTest::newRow("another minute") << "a @2026-12-16 10:02"
-                                    << ""
-                                    << "a @2026-12-16 10:02";
+                                  << "a @2026-12-16 10:0" << grouped;
+        newRow("another minute") << "a @2026-12-16 10:02"
+                                 << ""
+                                 << "a @2026-12-16 10:02" << grouped;
+        newRow("stamp among lines with @")
+                << "me@example.com\n交周报 @" + due + "\n@\nz"
+                << "时间到：交周报 @" + due << "me@example.com\n交周报 @" + due + "√\n@\nz"
+                << grouped;
+    }
 }
 
 void TestReminderCommands::firing()
@@ -148,11 +159,12 @@ void TestReminderCommands::firing()
     QFETCH(QString, page);
     QFETCH(QString, box);
     QFETCH(QString, after);
-    start("2026-12-16 09:00:00", page);
+    QFETCH(bool, grouped);
+    start("2026-12-16 09:00:00", page, grouped);
     QSignalSpy marked(m_reminders.get(), &TReminderCommands::lineMarked);
     checkAt("2026-12-16 10:00:30", box.isEmpty() ? 0 : 1);
     QCOMPARE(m_events, box.isEmpty() ? QStringList() : (QStringList{"tune", box}));
-    QCOMPARE(m_host->editor.toPlainText(), after);
+    QCOMPARE(m_host->editor.PageText(), after);
     QCOMPARE(marked.size(), box.isEmpty() ? 0 : 1);
     QCOMPARE(m_host->editor.document()->isModified(), !box.isEmpty());
     QVERIFY(m_config->Alarm);

@@ -35,26 +35,43 @@ TAlarmHighlighter::LineKind TAlarmHighlighter::Classify(const QString &line, QCh
 
 void TAlarmHighlighter::highlightBlock(const QString &text)
 {
+    // Most blocks hold no stamp at all; a page of many lines is looked through quickly.
+    if (!text.contains(QLatin1Char('@')))
+        return;
+    // A block may hold several lines (grouped lines end at U+2028); each is shown on its own.
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(QChar::LineSeparator, start);
+        if (end < 0)
+            end = text.size();
+        highlightLine(text.mid(start, end - start), static_cast<int>(start));
+        start = end + 1;
+    }
+}
+
+void TAlarmHighlighter::highlightLine(const QString &line, int offset)
+{
     int stamp = 0;
-    const LineKind kind = Classify(text, m_timeSeparator, &stamp);
+    const LineKind kind = Classify(line, m_timeSeparator, &stamp);
     const QPalette palette;
     QTextCharFormat format;
+    const auto length = static_cast<int>(line.size());
     switch (kind) {
     case LineKind::Plain:
         return;
     case LineKind::Alarm:
         format.setBackground(palette.color(QPalette::AlternateBase));
         format.setForeground(palette.color(QPalette::Link));
-        setFormat(stamp, static_cast<int>(text.size()) - stamp, format);
+        setFormat(offset + stamp, length - stamp, format);
         return;
     case LineKind::Done:
         format.setForeground(palette.color(QPalette::Disabled, QPalette::Text));
-        setFormat(0, static_cast<int>(text.size()), format);
+        setFormat(offset, length, format);
         return;
     case LineKind::Malformed:
         format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
         format.setUnderlineColor(QColor(200, 60, 60));
-        setFormat(stamp, static_cast<int>(text.size()) - stamp, format);
+        setFormat(offset + stamp, length - stamp, format);
         return;
     }
 }

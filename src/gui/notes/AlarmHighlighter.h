@@ -24,6 +24,8 @@ protected:
     void highlightBlock(const QString &text) override;
 
 private:
+    void highlightLine(const QString &line, int offset);
+
     QChar m_timeSeparator;
 };
 

@@ -29,6 +29,8 @@ namespace {
 const QString kMarginCaption = QStringLiteral("边距(&S):");
 const QString kSeparatorMark = QStringLiteral("-");
 const QString kDisplayMarker = QStringLiteral("^");
+// More lines than any screen shows.
+constexpr int kMaxDeskLines = 2000;
 
 // The platform's one-line question: title, prompt, edit box, OK and Cancel.
 bool askLine(QWidget *owner, const QString &title, const QString &prompt, QString &value)
@@ -192,7 +194,8 @@ void TDesktopDisplay::UpdateDeskText(TPadMemo *editor)
 {
     if (!editor)
         return;
-    const QStringList lines = ShownLines(memoLines(editor->document()));
+    // The desktop shows what fits on a screen; a page of a million lines sends no more.
+    const QStringList lines = memoLinesAfter(editor->document(), kDisplayMarker, kMaxDeskLines);
     for (int i = 0; i < lines.size(); ++i)
         m_hook.SetEssay(i, lines.at(i));
     m_hook.SetEssayCount(int(lines.size()));

@@ -128,9 +128,8 @@ void TFileCommands::SaveToFile()
     try {
         // Every line followed by CR LF, in the program's file encoding; the page itself
         // stays as it is.
-        const QStringList lines = textcodec::splitLines(editor->toPlainText());
-        fileutils::writeAtomic(path,
-                               textcodec::encode(textcodec::joinLinesCrLf(lines), FileEncoding));
+        fileutils::writeAtomic(
+                path, textcodec::encode(textcodec::crlfLines(editor->PageText()), FileEncoding));
     } catch (const ECoreError &e) {
         MsgBox(m_host.OwnerWindow(), e.message(), MsgKind::Error, MsgButton::Ok);
     }

@@ -29,7 +29,8 @@ const std::array<TCommandSpec, 3> kCommands{{
 bool holdsLineBreak(const QString &text)
 {
     for (const QChar c : text) {
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar::ParagraphSeparator)
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar::ParagraphSeparator ||
+            c == QChar::LineSeparator)
             return true;
     }
     return false;
@@ -38,9 +39,9 @@ bool holdsLineBreak(const QString &text)
 // A page's text as find and replace search it, with the mapping of its offsets to the
 // editor's cursor positions. Matches are those of the page's CR LF text. As long as neither
 // the search text nor the replacement holds a line break, no match can touch a break, and
-// the document's own text, where a break is the one character U+2029 and offsets are
-// cursor positions, gives the same matches: on a large page that saves building the CR LF
-// copy and mapping positions line by line.
+// the document's own text, where a break is the one character U+2029 (or U+2028 between
+// grouped lines) and offsets are cursor positions, gives the same matches: on a large page
+// that saves building the CR LF copy and mapping positions line by line.
 class TSearchedText
 {
 public:
@@ -270,7 +271,8 @@ void TFindReplace::replaceAll()
     }
     // One edit over the stretch that changes: a single step of undo brings the old text
     // back, and the text before the first occurrence and after the last is not touched.
-    // The copied breaks are CR LF or U+2029, both of which the cursor makes line breaks.
+    // The copied breaks are CR LF or U+2029, both of which the cursor makes block breaks,
+    // or U+2028, which stays a break between grouped lines.
     cursor.beginEditBlock();
     cursor.insertText(result.replacedStretch);
     cursor.endEditBlock();

@@ -62,19 +62,19 @@ TPadMemo *TNotebook::editorIn(TLayer *layer, bool create) const
         return editor;
     if (!create)
         return nullptr;
-    const QString text = layer->property(kPendingText).toString();
+    QString text = layer->property(kPendingText).toString();
+    // The layer lets go of the text first, so that a large page is converted in place.
     layer->setProperty(kPendingText, QVariant());
-    return const_cast<TNotebook *>(this)->createEditor(layer, text);
+    return const_cast<TNotebook *>(this)->createEditor(layer, std::move(text));
 }
 
-TPadMemo *TNotebook::createEditor(TLayer *layer, const QString &text)
+TPadMemo *TNotebook::createEditor(TLayer *layer, QString text)
 {
     auto *editor = new TPadMemo(layer);
     editor->setFrameShape(QFrame::NoFrame);
     editor->setTabChangesFocus(false);
     editor->SetWrap(m_wordWrap);
-    editor->setPlainText(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
-    editor->document()->setModified(false);
+    editor->SetPageText(std::move(text));
     editor->UpdateMargins();
     layer->AlignChildren();
     if (layer->isVisible())
@@ -119,8 +119,10 @@ void TNotebook::LoadPages()
     // Switching to every page while they are added only to end on page 0 costs a layout per
     // page; a notebook of many pages opens without it.
     m_loading = true;
-    for (const TPageItem &item : items)
-        AddPageView(item.Title, item.Content);
+    // The texts move on to their pages: a large page is never held twice.
+    for (TPageItem &item : items)
+        AddPageView(item.Title, std::move(item.Content));
+    items.clear();
     m_loading = false;
     if (m_tabs.Tabs()->isEmpty())
         CreateDefaultPage();
@@ -134,14 +136,14 @@ void TNotebook::notifyFirstPage()
         Q_EMIT firstPageChanged();
 }
 
-void TNotebook::AddPageView(const QString &title, const QString &text)
+void TNotebook::AddPageView(const QString &title, QString text)
 {
     m_tabs.Tabs()->add(title);
     TLayer *layer = m_layers.AddLayer();
     if (m_loading)
-        layer->setProperty(kPendingText, text);
+        layer->setProperty(kPendingText, std::move(text));
     else
-        createEditor(layer, text);
+        createEditor(layer, std::move(text));
     if (!m_loading)
         SelectPage(m_tabs.Tabs()->count() - 1);
     if (m_tabs.Tabs()->count() == 1)
@@ -232,7 +234,7 @@ QStringList TNotebook::SaveModifiedPages()
         if (!editor || !editor->document()->isModified())
             continue;
         try {
-            m_store.SavePage(i, PageTitle(i), editor->toPlainText());
+            m_store.SavePage(i, PageTitle(i), editor->PageText());
             editor->document()->setModified(false);
         } catch (const ECoreError &e) {
             failures << e.message();
@@ -250,7 +252,7 @@ QString TNotebook::UnsavedText(QString *firstTitle) const
             continue;
         if (firstTitle && firstTitle->isEmpty())
             *firstTitle = PageTitle(i);
-        text += QStringLiteral("==== %1 ====\n%2\n\n").arg(PageTitle(i), editor->toPlainText());
+        text += QStringLiteral("==== %1 ====\n%2\n\n").arg(PageTitle(i), editor->PageText());
     }
     return text;
 }

@@ -49,7 +49,7 @@ public:
     // Shows the pages of the store (a page that cannot be read leaves the store too) and
     // makes the default page when there is none; page 0 is shown.
     void LoadPages();
-    void AddPageView(const QString &title, const QString &text);
+    void AddPageView(const QString &title, QString text);
     // A new page, written at once; only the one page the window cannot do without is shown
     // when its file cannot be made (it is written at the first save that succeeds).
     void CreatePage(const QString &title);
@@ -86,7 +86,7 @@ Q_SIGNALS:
 
 private:
     TPadMemo *editorIn(TLayer *layer, bool create) const;
-    TPadMemo *createEditor(TLayer *layer, const QString &text);
+    TPadMemo *createEditor(TLayer *layer, QString text);
     void onTabClick();
     void onTabDblClick();
     void onTabMoved(int oldIndex, int newIndex);

@@ -159,7 +159,10 @@ void TReminderCommands::checkAlarms(const QDateTime &now)
     const QPointer<TPadMemo> first = m_host.PageCount() > 0 ? m_host.EditorAt(0) : nullptr;
     if (!first)
         return;
-    const QStringList lines = memoLines(first->document());
+    // Only lines with a stamp can fire: a page of a million lines is not copied line by line
+    // every minute.
+    const TMemoLineSelection stamped = memoLinesHolding(first->document(), QLatin1Char('@'));
+    const QStringList &lines = stamped.lines;
     const std::optional<int> line = m_alarms.Check(lines, now, m_timeSeparator);
     if (!line)
         return;
@@ -172,7 +175,8 @@ void TReminderCommands::checkAlarms(const QDateTime &now)
     // The page may have changed meanwhile: the mark goes to the line that stands there now,
     // as the user sees it.
     if (first && m_host.PageCount() > 0 && m_host.EditorAt(0) == first)
-        appendToLine(first->document(), *line, QString(reminders::CompletionMark));
+        appendToLine(first->document(), stamped.numbers.at(*line),
+                     QString(reminders::CompletionMark));
     Q_EMIT lineMarked();
     m_config.Alarm = true;
     m_firing = false;

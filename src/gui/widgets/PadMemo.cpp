@@ -4,10 +4,16 @@
 #include "gui/dialogs/MsgBox.h"
 #include "gui/widgets/CrLfText.h"
 
+#include <QDateTime>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyleHints>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+
+#include <algorithm>
 
 namespace notavo {
 
@@ -25,6 +31,24 @@ TQuickCalcEvaluation evaluateWith(TExprParser &parser, const QString &expression
     } catch (const EExprError &e) {
         return {false, e.message()};
     }
+}
+
+bool isLineSeparator(QChar c)
+{
+    return c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+// The length of the longest line in a block's text (lines end at U+2028).
+qsizetype longestLine(const QString &text)
+{
+    qsizetype longest = 0;
+    qsizetype start = 0;
+    for (qsizetype end = text.indexOf(QChar::LineSeparator); end >= 0;
+         end = text.indexOf(QChar::LineSeparator, start)) {
+        longest = std::max(longest, end - start);
+        start = end + 1;
+    }
+    return std::max(longest, text.size() - start);
 }
 
 bool isQuickCalcKey(const QKeyEvent *event)
@@ -76,8 +100,11 @@ bool TPadMemo::WrapsAnywhere() const
 void TPadMemo::checkLineLengths(int position, int added)
 {
     const QTextDocument *doc = document();
-    // A block's length counts its line break (or the document's end).
-    const auto isLong = [](const QTextBlock &block) { return block.length() - 1 > LongLineLength; };
+    // A block's length counts its line break (or the document's end); a block of grouped
+    // lines is long only when one of its lines is.
+    const auto isLong = [](const QTextBlock &block) {
+        return block.length() - 1 > LongLineLength && longestLine(block.text()) > LongLineLength;
+    };
     const bool wholeText = position == 0 && added >= doc->characterCount() - 1;
     bool longLine = false;
     if (wholeText) {
@@ -100,8 +127,26 @@ void TPadMemo::checkLineLengths(int position, int added)
 
 QString TPadMemo::LineTextBeforeCaret() const
 {
+    // Only the stretch that matters is taken out of the page: from the start of the last
+    // line that is not empty up to the caret, with its breaks as CR LF.
     const QTextDocument *doc = document();
-    return lineTextBeforeCaret(crlfText(doc), crlfPosition(doc, textCursor().selectionStart()));
+    const int caret = textCursor().selectionStart();
+    int start = caret;
+    while (start > 0 && isLineSeparator(doc->characterAt(start - 1)))
+        --start;
+    const QTextBlock block = doc->findBlock(start);
+    if (block.isValid()) {
+        const qsizetype inBlock =
+                block.text().lastIndexOf(QChar::LineSeparator, start - block.position() - 1);
+        start = block.position() + static_cast<int>(inBlock + 1);
+    }
+    QTextCursor stretch(const_cast<QTextDocument *>(doc));
+    stretch.setPosition(start);
+    stretch.setPosition(caret, QTextCursor::KeepAnchor);
+    QString text = stretch.selectedText();
+    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+    return lineTextBeforeCaret(text, static_cast<int>(text.size()));
 }
 
 void TPadMemo::EvaluateCurrentLine()
@@ -157,6 +202,82 @@ void TPadMemo::SetWrap(bool on)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
     UpdateMargins();
+}
+
+QString TPadMemo::PageText() const
+{
+    QString text = document()->toRawText();
+    for (QChar &c : text) {
+        if (isLineSeparator(c))
+            c = QLatin1Char('\n');
+    }
+    return text;
+}
+
+void TPadMemo::SetPageText(QString text, int groupAbove)
+{
+    qsizetype breaks = text.count(QLatin1Char('\n'));
+    if (text.contains(QLatin1Char('\r')))
+        breaks += text.count(QLatin1Char('\r')) - text.count(QStringLiteral("\r\n"));
+    const bool grouped = breaks > groupAbove;
+    // In place: CR LF and CR become one break; inside a group a break is U+2028, between
+    // groups (and at the page's end) a line feed, which starts a new block.
+    QChar *const data = text.data();
+    const qsizetype n = text.size();
+    qsizetype out = 0;
+    int linesInGroup = 0;
+    qsizetype groupStart = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = data[i];
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) {
+            data[out++] = c;
+            continue;
+        }
+        if (c == QLatin1Char('\r') && i + 1 < n && data[i + 1] == QLatin1Char('\n'))
+            ++i;
+        const bool last = i + 1 >= n;
+        if (grouped && !last && ++linesInGroup < GroupLines && out - groupStart < GroupLength) {
+            data[out++] = QChar::LineSeparator;
+        } else {
+            data[out++] = QLatin1Char('\n');
+            linesInGroup = 0;
+            groupStart = out;
+        }
+    }
+    text.truncate(out);
+    setPlainText(text);
+    document()->setModified(false);
+}
+
+void TPadMemo::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QPlainTextEdit::mouseDoubleClickEvent(event);
+    m_doubleClickTime = QDateTime::currentMSecsSinceEpoch();
+}
+
+void TPadMemo::mousePressEvent(QMouseEvent *event)
+{
+    const bool tripleClick = event->button() == Qt::LeftButton &&
+                             QDateTime::currentMSecsSinceEpoch() - m_doubleClickTime <
+                                     QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    QPlainTextEdit::mousePressEvent(event);
+    if (!tripleClick)
+        return;
+    // A triple click selects the line under the pointer; the editor selects its block,
+    // which for a page of grouped lines holds many.
+    QTextCursor cursor = textCursor();
+    const QTextBlock block = cursor.block();
+    const QString text = block.text();
+    if (!text.contains(QChar::LineSeparator))
+        return;
+    const int at = cursorForPosition(event->position().toPoint()).position() - block.position();
+    const qsizetype start = text.lastIndexOf(QChar::LineSeparator, at - 1) + 1;
+    qsizetype end = text.indexOf(QChar::LineSeparator, at);
+    // The line's break is selected with it, as the editor does with a block's.
+    end = end < 0 ? (block.next().isValid() ? text.size() + 1 : text.size()) : end + 1;
+    cursor.setPosition(block.position() + static_cast<int>(start));
+    cursor.setPosition(block.position() + static_cast<int>(end), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
 }
 
 void TPadMemo::keyPressEvent(QKeyEvent *event)

@@ -39,6 +39,26 @@ public:
     // Word wrap on: vertical scroll bar only; off: both scroll bars.
     void SetWrap(bool on);
 
+    // A page's text: its lines joined by "\n", every other character as typed (no-break
+    // spaces included; QPlainTextEdit::toPlainText would turn them into spaces).
+    QString PageText() const;
+    // Shows a page's text (lines broken by CR LF, CR or LF) as a fresh page: nothing to
+    // undo, not modified. A page of more than groupAbove lines is held in groups of lines
+    // (see GroupedPageLines).
+    void SetPageText(QString text, int groupAbove = GroupedPageLines);
+
+    // How a page of many lines is held. Each block of a QTextDocument costs many times the
+    // text of a short line (its records in the document, a layout object), so a page of more
+    // lines than this holds up to GroupLines lines, and a little more than GroupLength
+    // characters, in one block, separated by U+2028 — which the editor lays out and moves
+    // over as a line break. A page of a million short lines then needs little more memory
+    // than its text. Everything that reads the editor's lines (PageText, gui/widgets/
+    // CrLfText, the highlighter) counts U+2028 as a line break, and so does the editor for
+    // one typed or pasted into an ordinary page.
+    static constexpr int GroupedPageLines = 20000;
+    static constexpr int GroupLines = 64;
+    static constexpr int GroupLength = 4096;
+
     // Lines of more characters than this are wrapped anywhere, not only between words.
     // Qt's wrapping between words looks for a break opportunity again for each screen line
     // of a line without one, so opening a page with a line of a million characters (data,
@@ -51,9 +71,14 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     void checkLineLengths(int position, int added);
+
+    // When the last double click was, for telling a triple click.
+    qint64 m_doubleClickTime = 0;
 };
 
 } // namespace notavo
