@@ -129,8 +129,8 @@ mkdir -p "$NOTAVO_HOME/Data"
     >"$NOTAVO_HOME/MSGConfig.ini"
 step "start $notavo"
 start_notavo
-win=$(timeout 20 xdotool search --sync --onlyvisible --pid "$notavo_pid" --name '^Notavo$' 2>/dev/null | head -n 1) || true
-[[ -n $win ]] || fail "the notes window did not appear within 20 s"
+wait_for 20 "the notes window did not appear" managed_notes_window "$notavo_pid"
+win=$(managed_notes_window "$notavo_pid")
 xdotool windowactivate --sync "$win" 2>/dev/null || true
 wait_for 5 "the notes window did not become active" is_active "$win"
 sleep 0.5

@@ -91,6 +91,19 @@ viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 hidden() { ! viewable "$1"; }
 visible_notes_windows() { xdotool search --onlyvisible --name '^Notavo$' 2>/dev/null || true; }
 one_visible_notes_window() { [[ $(visible_notes_windows | wc -l) -eq 1 ]]; }
+# The notes window of a process: its visible window named Notavo that the window manager
+# manages (the tray icon's window, embedded in the tray, carries the same name).
+managed_notes_window() {
+    local w managed
+    managed=$(xprop -root _NET_CLIENT_LIST 2>/dev/null) || return 1
+    for w in $(xdotool search --onlyvisible --pid "$1" --name '^Notavo$' 2>/dev/null); do
+        if grep -qw -- "$(printf '0x%x' "$w")" <<<"$managed"; then
+            echo "$w"
+            return 0
+        fi
+    done
+    return 1
+}
 is_active() { [[ $(xdotool getactivewindow 2>/dev/null) == "$1" ]]; }
 # The topmost managed window (last in the stacking list) is the given one.
 on_top() {
