@@ -126,6 +126,7 @@ private Q_SLOTS:
     void stayOnTopAndWrap();
     void programsAreStarted();
     void trayToggleWaitsForModalDialogs();
+    void minimisingKeepsModalDialogUsable();
     void failedPageCreationAddsNoTab();
     void globalHotKey();
     void unsavedTextIsKeptWhenDataIsAFile();
@@ -773,6 +774,30 @@ void TestMainForm::trayToggleWaitsForModalDialogs()
     QCOMPARE(toggle->text(), QStringLiteral("打开(&O)"));
     toggle->trigger();
     QVERIFY(form().isVisible());
+}
+
+void TestMainForm::minimisingKeepsModalDialogUsable()
+{
+    // Minimising the window (its button, a "show desktop" key) while one of its modal
+    // dialogs is open must not hide it into the tray: the dialog would be left disabled,
+    // with the tray and the hotkey waiting for it.
+    form().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form()));
+    QDialog dialog(&form());
+    dialog.setModal(true);
+    dialog.show();
+    QTRY_VERIFY(QApplication::activeModalWidget());
+    form().setWindowState(form().windowState() | Qt::WindowMinimized);
+    QTest::qWait(50);
+    QVERIFY(form().isVisible());
+    QVERIFY(!form().isMinimized());
+    QVERIFY(dialog.isEnabled());
+    QVERIFY(dialog.isVisible());
+    dialog.close();
+
+    // Without a dialog it goes into the tray as before.
+    form().setWindowState(form().windowState() | Qt::WindowMinimized);
+    QTRY_VERIFY(!form().isVisible());
 }
 
 void TestMainForm::globalHotKey()

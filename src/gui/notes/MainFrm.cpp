@@ -38,6 +38,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -45,6 +46,7 @@
 #include <QWindowStateChangeEvent>
 
 #include <cstdio>
+#include <utility>
 
 // Resource initialisation must happen outside any namespace.
 static void initIconResources()
@@ -369,8 +371,27 @@ void TMainForm::toggleFromTray()
         ActivateWindow();
 }
 
+QWidget *TMainForm::OwnModalDialog() const
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    for (QWidget *w = modal; w; w = w->parentWidget()) {
+        if (w == this)
+            return modal;
+    }
+    return nullptr;
+}
+
 void TMainForm::HideToTray()
 {
+    // Its tool windows (find, replace) go and come back with it, instead of staying on the
+    // screen disabled.
+    m_hiddenTools.clear();
+    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow() && child->isVisible()) {
+            m_hiddenTools.append(child);
+            child->hide();
+        }
+    }
     hide();
     setEnabled(false);
     // The desktop shows the first page as it was last saved or shown: a changed first page
@@ -392,6 +413,10 @@ void TMainForm::ActivateWindow()
     show();
     raise();
     activateWindow();
+    for (const QPointer<QWidget> &tool : std::exchange(m_hiddenTools, {})) {
+        if (tool)
+            tool->show();
+    }
     if (TPadMemo *editor = ActiveEditor())
         editor->setFocus();
 }
@@ -445,12 +470,20 @@ void TMainForm::changeEvent(QEvent *event)
         }
     }
     if (event->type() == QEvent::WindowStateChange && isMinimized() && isVisible()) {
-        // No minimised button is left behind: the window goes into the tray instead.
+        // No minimised button is left behind: the window goes into the tray instead. While
+        // one of its modal dialogs is open it comes back instead: hidden, it would leave the
+        // dialog disabled, and the tray and the hotkey wait for that dialog.
         QTimer::singleShot(0, this, [this] {
-            if (isMinimized()) {
-                setWindowState(windowState() & ~Qt::WindowMinimized);
-                HideToTray();
+            if (!isMinimized())
+                return;
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+            if (QWidget *dialog = OwnModalDialog()) {
+                show();
+                dialog->raise();
+                dialog->activateWindow();
+                return;
             }
+            HideToTray();
         });
     }
 }

@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -112,6 +113,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The modal dialog open over this window, if any.
+    QWidget *OwnModalDialog() const;
+    QList<QPointer<QWidget>> m_hiddenTools; // tool windows hidden with this one
     void createPanels();
     void createFeatures(const TPlatformServices &platform, const TClock &clock,
                         TMessengerWiring messenger);
