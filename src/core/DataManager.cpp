@@ -103,8 +103,8 @@ TPageFile TPageFile::parse(QString fileText, const QString &fallbackTitle)
 
 QString TPageFile::format(int number, const QString &title, QStringView text)
 {
-    return QString::number(number) + QStringLiteral("\r\n") + title + QStringLiteral("\r\n\r\n") +
-           textcodec::crlfLines(text);
+    return QString::number(number) + QStringLiteral("\r\n") + textcodec::oneLine(title) +
+           QStringLiteral("\r\n\r\n") + textcodec::crlfLines(text);
 }
 
 qint64 TPageFile::encodedSize(int number, const QString &title, QStringView text)
@@ -122,7 +122,7 @@ qint64 TPageFile::encodedSize(int number, const QString &title, QStringView text
     if (n > 0 && p[n - 1] != QLatin1Char('\r') && p[n - 1] != QLatin1Char('\n'))
         units += 2;
     // number, title and the empty line, each with CR LF; UTF-16 with its mark
-    units += QString::number(number).size() + title.size() + 6;
+    units += QString::number(number).size() + textcodec::oneLine(title).size() + 6;
     return 2 + 2 * units;
 }
 
@@ -130,8 +130,8 @@ QByteArray TPageFile::encode(int number, const QString &title, QStringView text)
 {
     if constexpr (FileEncoding != TextEncoding::Utf16LE)
         return textcodec::encode(format(number, title, text), FileEncoding);
-    const QString head =
-            QString::number(number) + QStringLiteral("\r\n") + title + QStringLiteral("\r\n\r\n");
+    const QString head = QString::number(number) + QStringLiteral("\r\n") +
+                         textcodec::oneLine(title) + QStringLiteral("\r\n\r\n");
     const qsizetype n = text.size();
     const QChar *const p = text.data();
     const bool open = n > 0 && p[n - 1] != QLatin1Char('\r') && p[n - 1] != QLatin1Char('\n');

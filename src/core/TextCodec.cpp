@@ -159,6 +159,17 @@ QString trimBlanks(const QString &text)
     return text.mid(b, e - b);
 }
 
+QString oneLine(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    for (QChar &c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\r' || u == u'\n' || u == 0x2028 || u == 0x2029)
+            c = QLatin1Char(' ');
+    }
+    return text;
+}
+
 QStringList splitLines(const QString &text)
 {
     QStringList lines;

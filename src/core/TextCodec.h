@@ -41,6 +41,9 @@ QString trimBlanks(const QString &text);
 // Splits text into lines at CR, LF or CR LF; a break at the very end adds no empty line and
 // an empty text has no lines.
 QStringList splitLines(const QString &text);
+// The text as one line: each line break (CR LF, CR, LF, U+2028, U+2029) becomes one space.
+// Titles and names are kept one per line in their files.
+QString oneLine(QString text);
 // Every line followed by CR LF.
 QString joinLinesCrLf(const QStringList &lines);
 // The same as joinLinesCrLf(splitLines(text)) without the list of lines, which for a text of

@@ -94,6 +94,14 @@ void TestDataManager::layoutIsByteExact()
     QCOMPARE(p.Title, QStringLiteral("清单"));
     QCOMPARE(p.Content, QStringLiteral("milk\r\nbread\r\n"));
     QCOMPARE(p.Index, 2);
+
+    // A title is one line of the file: a line break in it would push its second half into
+    // the text at the next start.
+    store.RenamePage(2, QStringLiteral("标题一\r\n标题二\n三"));
+    QCOMPARE(store.GetPage(2).Title, QStringLiteral("标题一 标题二 三"));
+    QCOMPARE(store.GetPage(2).Content, QStringLiteral("milk\r\nbread\r\n"));
+    store.SavePage(1, QStringLiteral("x\ry"), QStringLiteral("z"));
+    QCOMPARE(readFile(store.Files().at(1)), utf16(QStringLiteral("1\r\nx y\r\n\r\nz\r\n")));
 }
 
 void TestDataManager::scanRenumbers()

@@ -1,9 +1,13 @@
 #include <QApplication>
 
 #include "TestEnvironment.h"
+#include "gui/dialogs/FindFrm.h"
 #include "gui/dialogs/InputFrm.h"
 #include "gui/dialogs/InputMemoFrm.h"
+#include "gui/dialogs/MsgBox.h"
 #include "gui/shell/GuiFonts.h"
+#include "gui/shell/WindowPlacement.h"
+#include <QScreen>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -56,6 +60,11 @@ private slots:
     void enterInTheMemoStartsANewLine();
     void memoMaximumLength();
     void centredOnTheOwner();
+    void keptOnTheScreen();
+    void centredWithin_data();
+    void centredWithin();
+    void lineBreaksBecomeSpaces_data();
+    void lineBreaksBecomeSpaces();
 };
 
 void TestInputForms::inputFormLayout()
@@ -309,18 +318,94 @@ void TestInputForms::centredOnTheOwner()
     QPoint inputAt;
     QPoint memoAt;
     whenShown<TInputForm>([&](TInputForm *form) {
-        inputAt = form->pos() + QPoint(form->width() / 2, form->height() / 2);
+        inputAt = form->pos() +
+                  QPoint(form->frameGeometry().width() / 2, form->frameGeometry().height() / 2);
         form->reject();
     });
     QString value = "x";
     InputText(&owner, "c", "p", value, false, false);
     whenShown<TInputMemoForm>([&](TInputMemoForm *form) {
-        memoAt = form->pos() + QPoint(form->width() / 2, form->height() / 2);
+        memoAt = form->pos() +
+                 QPoint(form->frameGeometry().width() / 2, form->frameGeometry().height() / 2);
         form->reject();
     });
     InputMemoText(&owner, "c", "p", value, false, 0);
     QCOMPARE(inputAt, centre);
     QCOMPARE(memoAt, centre);
+}
+
+void TestInputForms::keptOnTheScreen()
+{
+    // The owner in the bottom-right corner, as at the first start: centred on it, the find
+    // form and a wide box would stick out of the screen.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget owner;
+    owner.setGeometry(area.right() - 300, area.bottom() - 200, 300, 200);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+
+    TFindForm find(&owner);
+    find.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&find));
+    QVERIFY2(area.contains(find.frameGeometry()), "the find form sticks out");
+    find.close();
+
+    QRect boxFrame;
+    whenShown<TMessageForm>([&](TMessageForm *box) {
+        boxFrame = box->frameGeometry();
+        box->reject();
+    });
+    MsgBox(&owner, QString(120, QChar(0x5B57)), MsgKind::Error, MsgButton::Ok);
+    QVERIFY(boxFrame.width() > 300);
+    QVERIFY2(area.contains(boxFrame), "the box sticks out");
+}
+
+void TestInputForms::centredWithin_data()
+{
+    QTest::addColumn<QPoint>("anchor");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("topLeft");
+    // the area is (0, 0) to (999, 699)
+    QTest::newRow("fits") << QPoint(500, 350) << QSize(200, 100) << QPoint(400, 300);
+    QTest::newRow("past the right edge") << QPoint(950, 350) << QSize(200, 100) << QPoint(800, 300);
+    QTest::newRow("past the bottom") << QPoint(500, 690) << QSize(200, 100) << QPoint(400, 600);
+    QTest::newRow("past the top left") << QPoint(10, 5) << QSize(200, 100) << QPoint(0, 0);
+    QTest::newRow("larger than the area") << QPoint(500, 350) << QSize(1200, 800) << QPoint(0, 0);
+}
+
+void TestInputForms::centredWithin()
+{
+    QFETCH(QPoint, anchor);
+    QFETCH(QSize, size);
+    QFETCH(QPoint, topLeft);
+    QCOMPARE(notavo::centredWithin(QRect(0, 0, 1000, 700), size, anchor), topLeft);
+}
+
+void TestInputForms::lineBreaksBecomeSpaces_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("LF") << QStringLiteral("标题一\n标题二") << QStringLiteral("标题一 标题二");
+    QTest::newRow("CR LF") << QStringLiteral("标题一\r\n标题二") << QStringLiteral("标题一 标题二");
+    QTest::newRow("CR") << QStringLiteral("a\rb\r") << QStringLiteral("a b ");
+    QTest::newRow("line separator") << QStringLiteral("a\u2028b") << QStringLiteral("a b");
+}
+
+void TestInputForms::lineBreaksBecomeSpaces()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    QString value;
+    whenShown<TInputForm>([&](TInputForm *form) {
+        auto *edit = form->findChild<QLineEdit *>(QStringLiteral("ValueEdit"));
+        edit->clear();
+        edit->insert(typed); // as a paste does
+        QCOMPARE(edit->text(), kept);
+        QCOMPARE(edit->cursorPosition(), kept.size());
+        form->accept();
+    });
+    QVERIFY(InputText(nullptr, "c", "p", value, false, false));
+    QCOMPARE(value, kept);
 }
 
 NOTAVO_TEST_GUI_MAIN(TestInputForms)

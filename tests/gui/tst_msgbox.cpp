@@ -499,14 +499,14 @@ void TestMsgBox::placement()
     runBox(
             MsgButton::Ok, 0,
             [&shownAt](TMessageForm *box) {
-                shownAt = box->pos();
+                const QRect boxFrame = box->frameGeometry();
+                shownAt = box->pos() + QPoint(boxFrame.width() / 2, boxFrame.height() / 2);
                 box->button(MsgButton::Ok)->click();
             },
             &owner);
-    QPointer<TMessageForm> probe =
-            new TMessageForm(&owner, "要保存修改吗？", MsgKind::Confirmation, MsgButton::Ok, 0);
-    QCOMPARE(shownAt, probe->centredPosition(&owner));
-    delete probe;
+    const QRect ownerFrame = owner.frameGeometry();
+    QCOMPARE(shownAt, QPoint(ownerFrame.left() + ownerFrame.width() / 2,
+                             ownerFrame.top() + ownerFrame.height() / 2));
 }
 
 void TestMsgBox::qtTranslationsFromAFolder()

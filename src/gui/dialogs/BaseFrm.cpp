@@ -2,6 +2,7 @@
 
 #include "gui/shell/GuiFonts.h"
 #include "gui/shell/WindowPlacement.h"
+#include "gui/widgets/OneLineField.h"
 
 namespace notavo {
 
@@ -15,8 +16,8 @@ void TBaseForm::setVisible(bool visible)
 {
     if (visible && !m_placed) {
         m_placed = true;
-        QWidget *anchorOwner = m_position == Position::OwnerFormCenter ? parentWidget() : nullptr;
-        move(dialogAnchor(anchorOwner) - QPoint(width() / 2, height() / 2));
+        keepFieldsOneLine(this);
+        placeDialog(this, m_position == Position::OwnerFormCenter ? parentWidget() : nullptr);
     }
     QDialog::setVisible(visible);
 }

@@ -1,5 +1,7 @@
 #include "gui/dialogs/FindFrm.h"
 
+#include "gui/widgets/OneLineField.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -23,6 +25,7 @@ constexpr int kButtonWidth = 96;
 QLineEdit *makeEdit(QWidget *parent, const char *name)
 {
     auto *edit = new QLineEdit(parent);
+    allowLineBreaks(edit); // a search may span lines
     edit->setObjectName(QLatin1String(name));
     edit->setMinimumWidth(kEditWidth);
     return edit;

@@ -376,7 +376,7 @@ int MsgBox(QWidget *owner, const QString &text, MsgKind kind, MsgButtons buttons
     if (const auto answer = dialogseam::take(text))
         return answer->result;
     TMessageForm form(owner, text, kind, buttons, focusIndex);
-    form.move(form.centredPosition(owner));
+    placeDialog(&form, owner);
     const int result = form.exec();
     if (result == ModalResult::Cancel && !buttons.testFlag(MsgButton::Cancel)) {
         if (buttons.testFlag(MsgButton::No))

@@ -138,7 +138,7 @@ void TNotebook::notifyFirstPage()
 
 void TNotebook::AddPageView(const QString &title, QString text)
 {
-    m_tabs.Tabs()->add(title);
+    m_tabs.Tabs()->add(textcodec::oneLine(title));
     TLayer *layer = m_layers.AddLayer();
     if (m_loading)
         layer->setProperty(kPendingText, std::move(text));
@@ -342,6 +342,7 @@ void TNotebook::ChangePageTitle()
     if (!InputText(&m_window, QStringLiteral("修改页面标题"), QStringLiteral("标题:"), title, false,
                    false))
         return;
+    title = textcodec::oneLine(title);
     try {
         m_store.RenamePage(i, title);
     } catch (const ECoreError &e) {
