@@ -27,6 +27,7 @@ TAttachmentBar::TAttachmentBar(TAttachmentList &list, IShell &shell,
     layout->setSpacing(2);
     m_box = new QComboBox(this);
     m_box->setObjectName(QStringLiteral("ComboBoxAttachment"));
+    m_box->setAccessibleName(QStringLiteral("附件列表"));
     m_box->setModel(&m_list);
     layout->addWidget(m_box);
     auto *buttons = new QHBoxLayout;
