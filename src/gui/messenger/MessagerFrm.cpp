@@ -144,6 +144,7 @@ TMessagerForm::~TMessagerForm()
 void TMessagerForm::buildWidgets()
 {
     m_pages = new QTabWidget(this);
+    m_pages->setAccessibleName(QStringLiteral("信使"));
     m_pages->setTabPosition(QTabWidget::South);
     setCentralWidget(m_pages);
 
