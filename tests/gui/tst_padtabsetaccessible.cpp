@@ -3,7 +3,6 @@
 #include "TestEnvironment.h"
 #include "gui/shell/Application.h"
 #include "gui/widgets/PadTabSet.h"
-#include "gui/widgets/PadTabSetAccessible.h"
 
 #include <QAccessible>
 #include <QMenu>
