@@ -119,6 +119,7 @@ private Q_SLOTS:
     void doubleClickRules();
     void tabMoveSurvivesRestart();
     void pagesOpenWithTheirText();
+    void editorsAreNamedAfterTheirPages();
     void droppedFilesBecomePages();
     void hideSavesAndShowsBalloonOnce();
     void bounds();
@@ -624,6 +625,24 @@ void TestMainForm::pagesOpenWithTheirText()
     form().SaveModifiedPages();
     for (int i = 0; i < 3; ++i)
         QCOMPARE(readFile(m_store->Files().at(i)), before.at(i));
+}
+
+void TestMainForm::editorsAreNamedAfterTheirPages()
+{
+    // A screen reader says the page's title when the focus reaches its editor: editors made
+    // at once, editors made when their page is first shown after a start, and after renaming.
+    form().CreatePage(QStringLiteral("工作"));
+    QCOMPARE(form().ActiveEditor()->accessibleName(), QStringLiteral("工作"));
+    form().CreatePage(QStringLiteral("生活"));
+    restart();
+    for (int i = 0; i < form().PageCount(); ++i)
+        QCOMPARE(form().EditorAt(i)->accessibleName(), form().PageTitle(i));
+    form().TabSet()->SetTabIndex(1);
+    dialogseam::setNextAnswer(ModalResult::Ok, QStringLiteral("计划"));
+    form().action(QStringLiteral("ChgPageTitleAction"))->trigger();
+    dialogseam::reset();
+    QCOMPARE(form().PageTitle(1), QStringLiteral("计划"));
+    QCOMPARE(form().EditorAt(1)->accessibleName(), QStringLiteral("计划"));
 }
 
 void TestMainForm::droppedFilesBecomePages()

@@ -171,6 +171,7 @@ TConfigForm::TConfigForm(QWidget *owner)
     setFixedSize(kClientWidth, kClientHeight);
 
     m_pages->setObjectName(QStringLiteral("PageControl"));
+    m_pages->setAccessibleName(windowTitle());
     auto *tabStyle = new TCompactTabStyle;
     tabStyle->setParent(m_pages);
     m_pages->tabBar()->setStyle(tabStyle);
@@ -193,7 +194,13 @@ TConfigForm::TConfigForm(QWidget *owner)
     buildAlarmPage();
     buildDesktopPage();
 
-    setTabOrder(m_pages, m_okButton);
+    // Tab runs from the page tabs through the shown page, top to bottom, to the buttons below.
+    QWidget *lastOnPages = m_pages;
+    for (QWidget *w = m_pages->nextInFocusChain(); w != m_pages; w = w->nextInFocusChain()) {
+        if (m_pages->isAncestorOf(w))
+            lastOnPages = w;
+    }
+    setTabOrder(lastOnPages, m_okButton);
     setTabOrder(m_okButton, m_cancelButton);
     m_pages->setCurrentIndex(GeneralPage);
     m_runOnStartup->setFocus();
@@ -235,8 +242,11 @@ void TConfigForm::buildHotKeyPage()
     m_baseHotKey->setGeometry(70, 23, 121, 21);
     baseLabel->setBuddy(m_baseHotKey);
 
-    label(box, QStringLiteral("组合键:"), 14, 58);
+    QLabel *modsLabel = label(box, QStringLiteral("组合键:"), 14, 58);
     m_hotKeyMods = new QListWidget(box);
+    modsLabel->setBuddy(m_hotKeyMods);
+    // A list takes its name from its own setting only, not from a buddy label.
+    m_hotKeyMods->setAccessibleName(QStringLiteral("组合键"));
     m_hotKeyMods->setObjectName(QStringLiteral("HotKeyModCheckListBox"));
     m_hotKeyMods->setGeometry(70, 56, 121, 44);
     // Two columns, filled top to bottom.
@@ -272,6 +282,8 @@ void TConfigForm::buildInsertTextPage()
     divider->setGeometry(56, 146, 220, 12);
     m_insCustom = new QListWidget(page);
     m_insCustom->setObjectName(QStringLiteral("InsCustomListBox"));
+    customLabel->setBuddy(m_insCustom);
+    m_insCustom->setAccessibleName(QStringLiteral("自定义"));
     m_insCustom->setGeometry(8, 162, 200, 60);
     QPushButton *add =
             button(page, "InsCustomAddButton", QStringLiteral("添加"), QRect(216, 162, 60, 19));
@@ -297,11 +309,13 @@ void TConfigForm::buildAlarmPage()
     m_shutDown = checkBox(box, "ShutDownCheckBox", QStringLiteral("定时关机"), 14, 70);
     m_shutDownDate = new QDateEdit(box);
     m_shutDownDate->setObjectName(QStringLiteral("ShutDownTimeDatePicker"));
+    m_shutDownDate->setAccessibleName(QStringLiteral("关机日期"));
     m_shutDownDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_shutDownDate->setCalendarPopup(false);
     m_shutDownDate->setGeometry(32, 94, 112, 21);
     m_shutDownTime = new QTimeEdit(box);
     m_shutDownTime->setObjectName(QStringLiteral("ShutDownTimeTimePicker"));
+    m_shutDownTime->setAccessibleName(QStringLiteral("关机时间"));
     m_shutDownTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     m_shutDownTime->setGeometry(150, 94, 96, 21);
 }

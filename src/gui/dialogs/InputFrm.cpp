@@ -30,6 +30,8 @@ TInputForm::TInputForm(QWidget *owner)
     m_valueEdit->setObjectName(QStringLiteral("ValueEdit"));
     m_okButton->setObjectName(QStringLiteral("OkButton"));
     m_cancelButton->setObjectName(QStringLiteral("CancelButton"));
+    // The prompt names the field for screen readers.
+    m_promptLabel->setBuddy(m_valueEdit);
 
     m_promptLabel->move(kBorder + 5, kBorder + 6);
     m_valueEdit->setGeometry(kBorder + 5, kBorder + 25, 246, 21);

@@ -31,6 +31,8 @@ TInputMemoForm::TInputMemoForm(QWidget *owner)
     layoutControls();
 
     m_promptLabel->setObjectName(QStringLiteral("PromptLabel"));
+    // The prompt names the field for screen readers.
+    m_promptLabel->setBuddy(m_memo);
     m_memo->setObjectName(QStringLiteral("Memo"));
     m_okButton->setObjectName(QStringLiteral("OkButton"));
     m_cancelButton->setObjectName(QStringLiteral("CancelButton"));

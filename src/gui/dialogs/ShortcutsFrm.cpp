@@ -23,6 +23,7 @@ TShortcutsForm::TShortcutsForm(QWidget *owner)
     resize(352, 346);
 
     m_memo->setObjectName(QStringLiteral("Memo"));
+    m_memo->setAccessibleName(windowTitle());
     m_memo->setReadOnly(true);
     m_memo->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

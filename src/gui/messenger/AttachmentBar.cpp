@@ -27,6 +27,10 @@ TAttachmentBar::TAttachmentBar(TAttachmentList &list, IShell &shell,
     layout->setSpacing(2);
     m_box = new QComboBox(this);
     m_box->setObjectName(QStringLiteral("ComboBoxAttachment"));
+    // On Linux a screen reader hears a drop-down list by its current item; the description
+    // says which list it is.
+    m_box->setAccessibleName(QStringLiteral("附件列表"));
+    m_box->setAccessibleDescription(m_box->accessibleName());
     m_box->setModel(&m_list);
     layout->addWidget(m_box);
     auto *buttons = new QHBoxLayout;

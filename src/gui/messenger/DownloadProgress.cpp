@@ -28,6 +28,7 @@ TDownloadProgressForm::TDownloadProgressForm(const TDownloadRequest &request, QW
     m_bar = new QProgressBar(this);
     m_bar->setRange(0, 0); // busy until the total is known
     m_bar->setTextVisible(true);
+    m_bar->setAccessibleName(windowTitle());
     grid->addWidget(m_bar, 0, 0, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("已下载:"), this), 1, 0);
     grid->addWidget(m_bytes, 1, 1);

@@ -32,9 +32,15 @@ TLocateBar::TLocateBar(TPeerTable &peers, TGroupList &groups, QTreeView &userLis
     layout->setContentsMargins(0, 0, 0, 0);
     m_modeBox = new QComboBox(this);
     m_modeBox->setObjectName(QStringLiteral("ComboBoxLabel"));
+    // On Linux a screen reader hears a drop-down list by its current item; the description
+    // says which list it is.
+    m_modeBox->setAccessibleName(QStringLiteral("定位方式"));
+    m_modeBox->setAccessibleDescription(m_modeBox->accessibleName());
     m_modeBox->setFixedWidth(69);
     m_locateBox = new QComboBox(this);
     m_locateBox->setObjectName(QStringLiteral("ComboBoxGroup"));
+    m_locateBox->setAccessibleName(QStringLiteral("查找或分组"));
+    m_locateBox->setAccessibleDescription(m_locateBox->accessibleName());
     m_locateBox->setFixedWidth(105);
     m_locateBox->setInsertPolicy(QComboBox::NoInsert);
     m_btnNewGroup = makeBarButton(this, "btnNewGroup", QStringLiteral("新建(&N)"));

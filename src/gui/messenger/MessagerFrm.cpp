@@ -144,6 +144,7 @@ TMessagerForm::~TMessagerForm()
 void TMessagerForm::buildWidgets()
 {
     m_pages = new QTabWidget(this);
+    m_pages->setAccessibleName(QStringLiteral("信使"));
     m_pages->setTabPosition(QTabWidget::South);
     setCentralWidget(m_pages);
 
@@ -157,6 +158,7 @@ void TMessagerForm::buildWidgets()
     TPeerTable *peers = m_session.Peers();
     m_userList = new QTreeView(splitter);
     m_userList->setObjectName(QStringLiteral("ListViewUser"));
+    m_userList->setAccessibleName(QStringLiteral("用户列表"));
     m_userList->setModel(peers);
     m_userList->setRootIsDecorated(false);
     m_userList->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -183,6 +185,7 @@ void TMessagerForm::buildWidgets()
     middleLayout->addWidget(m_locateBar);
     m_inputBox = styled(new QPlainTextEdit(middle), false);
     m_inputBox->setObjectName(QStringLiteral("memoInfo"));
+    m_inputBox->setAccessibleName(QStringLiteral("输入框"));
     m_inputBox->setMinimumHeight(40);
     middleLayout->addWidget(m_inputBox);
 
@@ -198,6 +201,7 @@ void TMessagerForm::buildWidgets()
     m_conversationView = new TConversationView(m_session, false, bottom);
     styled(m_conversationView, true);
     m_conversationView->setObjectName(QStringLiteral("memoContent"));
+    m_conversationView->setAccessibleName(QStringLiteral("通讯内容"));
     bottomLayout->addWidget(m_conversationView, 1);
     splitter->setSizes({137, 131, 300});
     splitter->setStretchFactor(2, 1);
@@ -208,6 +212,7 @@ void TMessagerForm::buildWidgets()
     m_recordView = new TConversationView(m_session, true, m_recordPage);
     styled(m_recordView, true);
     m_recordView->setObjectName(QStringLiteral("memoChatContent"));
+    m_recordView->setAccessibleName(QStringLiteral("通讯记录"));
     recordLayout->addWidget(m_recordView);
 
     m_pages->addTab(m_chatPage, QStringLiteral("通讯(&C)"));

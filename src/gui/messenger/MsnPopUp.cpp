@@ -1,6 +1,7 @@
 #include "gui/messenger/MsnPopUp.h"
 
 #include "core/PubUtils.h"
+#include "gui/widgets/AccessibleRole.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -269,6 +270,10 @@ TfrmMSNPopUp::TfrmMSNPopUp(TMSNPopUp &owner, TTaskbarEdge edge, const QRect &wor
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     setObjectName(QStringLiteral("frmMSNPopUp"));
+    // Read out as it appears, like the notices of the desktop, without taking the focus.
+    SetAccessibleRole(this, QAccessible::Notification);
+    setAccessibleName(m_title);
+    setAccessibleDescription(m_text);
 
     // The parts keep the full size while the window grows and shrinks around them: the
     // window shows as much of the notice as it is large.

@@ -71,6 +71,8 @@ TPadMemo *TNotebook::editorIn(TLayer *layer, bool create) const
 TPadMemo *TNotebook::createEditor(TLayer *layer, QString text)
 {
     auto *editor = new TPadMemo(layer);
+    // A screen reader says which page it is in when the editor takes the focus.
+    editor->setAccessibleName(PageTitle(layer->LayerIndex()));
     editor->setFrameShape(QFrame::NoFrame);
     editor->setTabChangesFocus(false);
     editor->SetWrap(m_wordWrap);
@@ -349,6 +351,8 @@ void TNotebook::ChangePageTitle()
         Q_EMIT error(e.message());
     }
     m_tabs.Tabs()->replace(i, title);
+    if (TPadMemo *editor = CreatedEditorAt(i))
+        editor->setAccessibleName(title);
 }
 
 void TNotebook::SetWordWrap(bool on)

@@ -4,7 +4,10 @@
 #include "gui/dialogs/MsgBox.h"
 #include "gui/shell/GuiFonts.h"
 #include "gui/shell/Translations.h"
+#include "gui/widgets/AccessibleRole.h"
+#include "gui/widgets/PadTabSetAccessible.h"
 
+#include <QAccessible>
 #include <QIcon>
 
 namespace notavo {
@@ -38,6 +41,17 @@ void SetUpDesktopProgram(QApplication &app)
     installFontSubstitutes();
     installQtTranslations(app);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/notavo.png")));
+    InstallAccessibility();
+}
+
+void InstallAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(CreatePadTabSetAccessible);
+        QAccessible::installFactory(CreateRoleAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
 }
 
 } // namespace notavo

@@ -20,7 +20,11 @@ public:
 // integration out saves memory and start time.
 void PrepareDesktopProgram();
 // After: the fonts the program asks for by name, Qt's own dialogs and menus in the desktop's
-// language, and the program's icon on every window (boxes and dialogs included).
+// language, the program's icon on every window (boxes and dialogs included), and what screen
+// readers see of the widgets that paint themselves (InstallAccessibility).
 void SetUpDesktopProgram(QApplication &app);
+// The accessible interfaces of the program's own widgets, for Qt to hand to screen readers.
+// Installed once however often it is called.
+void InstallAccessibility();
 
 } // namespace notavo

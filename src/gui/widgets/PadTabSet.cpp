@@ -3,6 +3,7 @@
 #include "gui/shell/GuiErrors.h"
 #include "gui/widgets/SkinBitmaps.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -32,6 +33,15 @@ constexpr int kCaptionTop = 5;
 constexpr int kPageMenuCaptionWidth = 200;
 
 const QString kEllipsis = QStringLiteral("...");
+
+// Tab i of a strip is child i of the strip's accessible interface.
+void notifyAccessible(QWidget *strip, QAccessible::Event type, int tab = -1)
+{
+    QAccessibleEvent event(strip, type);
+    if (tab >= 0)
+        event.setChild(tab);
+    QAccessible::updateAccessibility(&event);
+}
 
 // The page menu lists every page in one column that scrolls when it is taller than the
 // screen; a menu that spreads into columns instead runs off the screen's edge with a few
@@ -153,6 +163,26 @@ QStringList TTabList::toStringList() const
     return list;
 }
 
+TTabList::Item TTabList::makeItem(const QString &caption, const QVariant &object)
+{
+    return {caption, object, m_nextKey++};
+}
+
+int TTabList::keyAt(int index) const
+{
+    checkIndex(index, count());
+    return m_items.at(index).key;
+}
+
+int TTabList::indexOfKey(int key) const
+{
+    for (int i = 0; i < count(); ++i) {
+        if (m_items.at(i).key == key)
+            return i;
+    }
+    return -1;
+}
+
 int TTabList::add(const QString &caption)
 {
     return addObject(caption, QVariant());
@@ -160,16 +190,18 @@ int TTabList::add(const QString &caption)
 
 int TTabList::addObject(const QString &caption, const QVariant &object)
 {
-    m_items.append({caption, object});
+    m_items.append(makeItem(caption, object));
     m_tabSet->tabsChanged();
+    notifyAccessible(m_tabSet, QAccessible::ObjectCreated, count() - 1);
     return count() - 1;
 }
 
 void TTabList::insert(int index, const QString &caption)
 {
     checkIndex(index, count() + 1);
-    m_items.insert(index, {caption, QVariant()});
+    m_items.insert(index, makeItem(caption, QVariant()));
     m_tabSet->tabInserted(index);
+    notifyAccessible(m_tabSet, QAccessible::ObjectCreated, index);
 }
 
 void TTabList::replace(int index, const QString &caption)
@@ -177,6 +209,7 @@ void TTabList::replace(int index, const QString &caption)
     checkIndex(index, count());
     m_items[index].caption = caption;
     m_tabSet->tabsChanged();
+    notifyAccessible(m_tabSet, QAccessible::NameChanged, index);
 }
 
 void TTabList::removeAt(int index)
@@ -184,12 +217,16 @@ void TTabList::removeAt(int index)
     checkIndex(index, count());
     const int oldTabIndex = m_tabSet->m_tabIndex;
     const int lastShown = m_tabSet->m_firstVisibleTab + m_tabSet->m_visibleTabCount - 1;
+    // Told while the tab still exists, so that the listener can still say which one goes.
+    notifyAccessible(m_tabSet, QAccessible::ObjectDestroyed, index);
     m_items.removeAt(index);
     m_tabSet->tabDeleted(index, oldTabIndex, lastShown);
 }
 
 void TTabList::clear()
 {
+    for (int i = count() - 1; i >= 0; --i)
+        notifyAccessible(m_tabSet, QAccessible::ObjectDestroyed, i);
     m_items.clear();
     m_tabSet->tabsCleared();
 }
@@ -201,15 +238,19 @@ void TTabList::move(int from, int to)
     checkIndex(from, count());
     checkIndex(to, count());
     m_items.move(from, to);
+    notifyAccessible(m_tabSet, QAccessible::ObjectReorder);
 }
 
 void TTabList::addStrings(const QStringList &captions)
 {
     m_tabSet->setUpdatesEnabled(false);
+    const int first = count();
     for (const QString &caption : captions)
-        m_items.append({caption, QVariant()});
+        m_items.append(makeItem(caption, QVariant()));
     m_tabSet->setUpdatesEnabled(true);
     m_tabSet->tabsChanged();
+    for (int i = first; i < count(); ++i)
+        notifyAccessible(m_tabSet, QAccessible::ObjectCreated, i);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -228,6 +269,7 @@ TPickButton::TPickButton(TCustomPadTabSet *tabSet)
     m_pageMenu->setStyle(menuStyle);
     resize(22, 18);
     setToolTip(QStringLiteral("标签列表"));
+    setAccessibleName(QStringLiteral("标签列表"));
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     connect(m_pageMenu, &QMenu::triggered, this, [this](QAction *action) {
@@ -316,6 +358,8 @@ TScrollButton::TScrollButton(TCustomPadTabSet *tabSet, ScrollDirection direction
     setObjectName(direction == ScrollDirection::Left ? QStringLiteral("ScrollLeftButton")
                                                      : QStringLiteral("ScrollRightButton"));
     resize(15, 15);
+    setAccessibleName(direction == ScrollDirection::Left ? QStringLiteral("向左滚动")
+                                                         : QStringLiteral("向右滚动"));
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -381,6 +425,7 @@ TCustomPadTabSet::TCustomPadTabSet(QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
+    setAccessibleName(QStringLiteral("页面"));
     resize(185, 25);
     m_pickButton = new TPickButton(this);
     m_scrollLeftButton = new TScrollButton(this, TScrollButton::ScrollDirection::Left);
@@ -419,7 +464,9 @@ void TCustomPadTabSet::SetTabIndex(int value)
         return;
     if (isVisible())
         cancelMode();
+    const int oldIndex = m_tabIndex;
     m_tabIndex = value;
+    announceSelection(oldIndex, value);
     Q_EMIT OnClick();
     MakeTabVisible(value);
     repaintAll();
@@ -606,8 +653,13 @@ void TCustomPadTabSet::tabDeleted(int index, int oldTabIndex, int lastShownBefor
     MakeTabVisible(m_tabIndex);
     LayoutTabs();
     repaintAll();
-    if (index == oldTabIndex)
+    if (index == oldTabIndex) {
+        announceSelection(-1, m_tabIndex);
         Q_EMIT OnClick();
+    } else if (index < oldTabIndex && m_tabIndex != oldTabIndex - 1) {
+        // The position stayed while the tabs moved up under it: another tab is selected now.
+        announceSelection(oldTabIndex - 1, m_tabIndex);
+    }
 }
 
 void TCustomPadTabSet::tabsCleared()
@@ -623,6 +675,22 @@ void TCustomPadTabSet::setHoverTab(int index)
         return;
     m_hoverTab = index;
     update();
+}
+
+void TCustomPadTabSet::announceSelection(int oldIndex, int newIndex)
+{
+    const int count = m_tabs->count();
+    for (int tab : {oldIndex, newIndex}) {
+        if (tab < 0 || tab >= count)
+            continue;
+        QAccessible::State changed;
+        changed.selected = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        event.setChild(tab);
+        QAccessible::updateAccessibility(&event);
+    }
+    if (newIndex >= 0 && newIndex < count)
+        notifyAccessible(this, QAccessible::Selection, newIndex);
 }
 
 void TCustomPadTabSet::paintEvent(QPaintEvent *)

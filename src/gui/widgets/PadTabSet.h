@@ -63,16 +63,25 @@ public:
     void move(int from, int to);
     void addStrings(const QStringList &captions);
 
+    // Every tab keeps one key, unique in this list, for as long as it exists, wherever it
+    // moves: what follows one tab (an assistive program reading it) holds the key.
+    int keyAt(int index) const;
+    // The tab's position, or -1 once it is gone.
+    int indexOfKey(int key) const;
+
 private:
     struct Item
     {
         QString caption;
         QVariant object;
+        int key;
     };
     void checkIndex(int index, int size) const;
+    Item makeItem(const QString &caption, const QVariant &object);
 
     TCustomPadTabSet *m_tabSet;
     QList<Item> m_items;
+    int m_nextKey = 0;
 };
 
 // The page-pick button at the left end of a strip; releasing the left button on it opens a
@@ -236,6 +245,8 @@ private:
     void repaintAll();
     void cancelMode();
     void setHoverTab(int index);
+    // Tells assistive programs that the selection went from one tab to another.
+    void announceSelection(int oldIndex, int newIndex);
     void beginDrag();
     void dragOver(const QPoint &pos);
     void endDrag();
