@@ -25,6 +25,29 @@ TBackupJob::TBackupJob(const QString &programDir, const QString &target)
     }
 }
 
+QString TBackupJob::Refusal(const QString &programDir, const QString &target)
+{
+    // Resolves what exists of a path, so that a link or "x/../" cannot hide where it leads.
+    const auto resolved = [](const QString &path) {
+        QString rest;
+        QString existing = QDir::cleanPath(QDir(path).absolutePath());
+        while (!QFileInfo::exists(existing) && existing != QLatin1String("/")) {
+            rest.prepend(QLatin1Char('/') + QFileInfo(existing).fileName());
+            existing = QFileInfo(existing).absolutePath();
+        }
+        const QString canonical = QFileInfo(existing).canonicalFilePath();
+        return QDir::cleanPath((canonical.isEmpty() ? existing : canonical) + rest);
+    };
+    const QString program = resolved(programDir);
+    const QString data = resolved(programDir + QStringLiteral("Data"));
+    const QString to = resolved(target);
+    if (to == program || to == data || to.startsWith(data + QLatin1Char('/')))
+        return QStringLiteral("不能备份到 Notavo 自己的文件夹“%1”中：备份的文件会混入页面。"
+                              "请选择其他文件夹。")
+                .arg(QDir::toNativeSeparators(to));
+    return {};
+}
+
 void TBackupJob::planFolder(const QString &source, const QString &target)
 {
     const QFileInfoList entries = QDir(source).entryInfoList(

@@ -27,6 +27,11 @@ public:
     // programDir and target end with "/".
     TBackupJob(const QString &programDir, const QString &target);
 
+    // Why a backup into target must not be made, empty when it may: a target inside the
+    // program's Data folder (or the program folder itself) would put the copies among the
+    // pages, where they would be read as pages at the next start. Links are resolved.
+    static QString Refusal(const QString &programDir, const QString &target);
+
     // The copies to make, in order; optional files that are missing are left out.
     const QList<Copy> &Plan() const { return m_plan; }
     qint64 TotalBytes() const;

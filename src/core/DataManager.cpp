@@ -42,6 +42,14 @@ const QRegularExpression kStaleTemporary(
         QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]"
                        "{12}\\}\\.txt\\.[A-Za-z0-9]{6}$"));
 
+// The names of the program's own text files, which a copy of the program folder put into
+// Data must not turn into pages.
+bool isProgramFileName(const QString &name)
+{
+    return name.compare(QLatin1String("chat.txt"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String("chat_bak.txt"), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 namespace {
@@ -264,6 +272,9 @@ void TDataManager::Scan()
             {QStringLiteral("*.txt")}, QDir::Files | QDir::System, QDir::Unsorted);
     for (const QFileInfo &info : entries) {
         const QString path = info.absoluteFilePath();
+        // The messenger's logs are never pages, wherever a copy of them ended up.
+        if (isProgramFileName(info.fileName()))
+            continue;
         // A file the program cannot read is left out (and untouched), so that nothing ever
         // rewrites a page it could not read.
         QString why = refusal(path);

@@ -249,8 +249,13 @@ void TestDataManager::skipsHiddenFilesAndFolders()
     writeFile(page("B.TXT"), utf16("1\r\nB\r\n\r\n"));
     writeFile(page("notes.md"), utf16("2\r\nM\r\n\r\n"));
     QDir().mkpath(page("folder.txt"));
+    // The messenger's log in Data (a backup made into Data left it there) is not a page, and
+    // it stays as it was.
+    writeFile(page("chat.txt"), utf16("2010-01-01 张三：\r\n你好\r\n\r\n"));
+    writeFile(page("Chat_Bak.txt"), utf16("x\r\n"));
     TDataManager store(m_data);
     QCOMPARE(titles(store), (QStringList{"A", "B"}));
+    QCOMPARE(readFile(page("chat.txt")), utf16("2010-01-01 张三：\r\n你好\r\n\r\n"));
 }
 
 void TestDataManager::lineBreaks_data()

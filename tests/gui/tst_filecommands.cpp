@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 
 using namespace notavo;
 using namespace notavo::test;
@@ -29,6 +30,8 @@ private Q_SLOTS:
     void openHandsTheFileToTheWindow();
     void backupSavesFirstThenCopiesAndShowsTheFolder();
     void backupNamesWhatFailed();
+    void backupNeverGoesAmongThePages_data();
+    void backupNeverGoesAmongThePages();
 
 private:
     TFakeShell m_shell;
@@ -99,6 +102,45 @@ void TestFileCommands::backupNamesWhatFailed()
              qPrintable(dialogseam::shown().first()));
     QVERIFY(dialogseam::unexpected().isEmpty());
     QCOMPARE(readFile(GetAppPath() + QStringLiteral("Config.ini")), QByteArray("settings"));
+}
+
+void TestFileCommands::backupNeverGoesAmongThePages_data()
+{
+    QTest::addColumn<QString>("target"); // relative to the program folder; "@" a link to Data
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("Data") << QStringLiteral("Data") << true;
+    QTest::newRow("a folder in Data") << QStringLiteral("Data/备份/新") << true;
+    QTest::newRow("through ..") << QStringLiteral("x/../Data") << true;
+    QTest::newRow("a link to Data") << QStringLiteral("@") << true;
+    QTest::newRow("the program folder") << QString() << true;
+    QTest::newRow("a folder beside Data") << QStringLiteral("Data2") << false;
+}
+
+void TestFileCommands::backupNeverGoesAmongThePages()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, refused);
+    OnePageHost host;
+    const QString program = GetAppPath();
+    writeFile(program + QStringLiteral("Data/page.txt"), QByteArray("page"));
+    writeFile(program + QStringLiteral("chat.txt"), QByteArray("chat"));
+    QString folder = program + target;
+    if (target == QLatin1String("@")) {
+        folder = homeDir() + QStringLiteral("link");
+        QVERIFY(QFile::link(program + QStringLiteral("Data"), folder));
+    }
+    TFileCommands files(host, m_shell, {});
+    dialogseam::setNextAnswer(ModalResult::Ok);
+    const QStringList problems = files.BackUpTo(folder);
+    QCOMPARE(QFileInfo::exists(program + QStringLiteral("Data/chat.txt")), false);
+    QCOMPARE(QFileInfo::exists(program + QStringLiteral("Data/备份/新/chat.txt")), false);
+    QCOMPARE(!problems.isEmpty(), refused);
+    QCOMPARE(dialogseam::shown().size(), refused ? 1 : 0);
+    if (refused)
+        QVERIFY(dialogseam::shown().first().startsWith(
+                QStringLiteral("不能备份到 Notavo 自己的文件夹")));
+    else
+        QCOMPARE(readFile(folder + QStringLiteral("/chat.txt")), QByteArray("chat"));
 }
 
 NOTAVO_TEST_GUI_MAIN(TestFileCommands)

@@ -57,6 +57,10 @@ TFileCommands::TFileCommands(INotesHost &host, IShell &shell, Hooks hooks, QObje
 QStringList TFileCommands::BackUpTo(const QString &folder)
 {
     const QString target = NormalizeDir(folder.trimmed());
+    if (const QString refusal = TBackupJob::Refusal(GetAppPath(), target); !refusal.isEmpty()) {
+        MsgBox(m_host.OwnerWindow(), refusal, MsgKind::Error, MsgButton::Ok);
+        return {refusal};
+    }
     if (m_hooks.saveNotesState)
         m_hooks.saveNotesState();
     if (m_hooks.saveMessengerState)
