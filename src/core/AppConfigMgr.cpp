@@ -168,6 +168,14 @@ void TAppConfigMgr::LoadDefaults()
 void TAppConfigMgr::ReadAll()
 {
     visitKeys(TReader{*this});
+    // A shutdown whose time cannot be read is not kept on with a time the user never chose.
+    const QString stored = ReadString(kAlarmSection, QStringLiteral("ShutDownTime"), QString());
+    if (ShutDown && !TextToDateTime(stored).isValid()) {
+        ShutDown = false;
+        addLoadNotice(QStringLiteral("设置文件中的定时关机时间“%1”无法识别，定时关机已关闭。"
+                                     "请在“设置”中重新设定关机时间。")
+                              .arg(stored.trimmed()));
+    }
 }
 
 void TAppConfigMgr::WriteAll()
@@ -195,12 +203,24 @@ QDateTime TAppConfigMgr::TextToDateTime(const QString &text, const QLocale &loca
     const QString t = text.trimmed();
     if (t.isEmpty())
         return {};
-    QDateTime dt = locale.toDateTime(t, dateFormat(locale) + QLatin1Char(' ') + timeFormat(locale));
-    if (dt.isValid())
-        return dt;
-    if (const QDate d = locale.toDate(t, dateFormat(locale)); d.isValid())
-        return QDateTime(d, QTime(0, 0));
-    for (const auto *iso : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
+    // The file is written in the user's locale; a start under another language (or a file
+    // from another machine) reads the common forms of other locales too.
+    const QLocale others[] = {locale,
+                              QLocale(QLocale::Chinese, QLocale::China),
+                              QLocale(QLocale::English, QLocale::UnitedStates),
+                              QLocale(QLocale::English, QLocale::UnitedKingdom),
+                              QLocale(QLocale::German, QLocale::Germany),
+                              QLocale::c()};
+    QDateTime dt;
+    for (const QLocale &l : others) {
+        dt = l.toDateTime(t, dateFormat(l) + QLatin1Char(' ') + timeFormat(l));
+        if (dt.isValid())
+            return dt;
+        if (const QDate d = l.toDate(t, dateFormat(l)); d.isValid())
+            return QDateTime(d, QTime(0, 0));
+    }
+    for (const auto *iso : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd",
+                            "yyyy-MM-ddTHH:mm:ss", "yyyy/M/d H:mm:ss", "yyyy/M/d H:mm"}) {
         dt = QDateTime::fromString(t, QLatin1String(iso));
         if (dt.isValid())
             return dt;

@@ -491,6 +491,13 @@ void TSettingsFileMgr::Load()
     ReadAll();
 }
 
+void TSettingsFileMgr::addLoadNotice(const QString &notice)
+{
+    if (!m_loadError.isEmpty())
+        m_loadError += QLatin1Char('\n');
+    m_loadError += notice;
+}
+
 void TSettingsFileMgr::Save()
 {
     WriteAll();

@@ -231,6 +231,8 @@ public:
     void setSaveOnDestroy(bool on) { m_saveOnDestroy = on; }
 
 protected:
+    // For ReadAll: a setting that was read but could not be used, for the user.
+    void addLoadNotice(const QString &notice);
     // For the derived class's destructor, while its fields still exist: writes the file
     // unless setSaveOnDestroy(false); errors go to standard error.
     void SaveAtEnd() noexcept;

@@ -68,7 +68,10 @@ private Q_SLOTS:
     void customList();
     void shutDownTimeInEveryLocale_data();
     void shutDownTimeInEveryLocale();
-    void unreadableShutDownTimeKeepsDefault();
+    void unreadableShutDownTimeTurnsShutDownOff_data();
+    void unreadableShutDownTimeTurnsShutDownOff();
+    void shutDownTimeFromAnotherLocale_data();
+    void shutDownTimeFromAnotherLocale();
     void unknownKeysSurvive();
     void readButNotWrittenBackKeepsValues();
     void unreadableFileIsNeverOverwritten();
@@ -227,12 +230,63 @@ void TestAppConfigMgr::shutDownTimeInEveryLocale()
                         .startsWith(QStringLiteral("2/3/2031")));
 }
 
-void TestAppConfigMgr::unreadableShutDownTimeKeepsDefault()
+void TestAppConfigMgr::unreadableShutDownTimeTurnsShutDownOff_data()
 {
-    writeFile(m_path, QByteArray("[Alarm]\r\nShutDownTime=not a time\r\nShutDown=True\r\n"));
+    QTest::addColumn<QByteArray>("alarm");
+    QTest::addColumn<bool>("shutDown");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("unreadable, on")
+            << QByteArray("ShutDownTime=not a time\r\nShutDown=True\r\n") << false << true;
+    QTest::newRow("missing, on") << QByteArray("ShutDown=True\r\n") << false << true;
+    QTest::newRow("unreadable, off")
+            << QByteArray("ShutDownTime=??\r\nShutDown=False\r\n") << false << false;
+    QTest::newRow("readable, on")
+            << QByteArray("ShutDownTime=2031-02-03 17:05:00\r\nShutDown=True\r\n") << true << false;
+}
+
+void TestAppConfigMgr::unreadableShutDownTimeTurnsShutDownOff()
+{
+    // Never a power-off at a time the user did not choose: the default (start + 30 min)
+    // stands in for the time, with the shutdown off and the user told.
+    QFETCH(QByteArray, alarm);
+    QFETCH(bool, shutDown);
+    QFETCH(bool, told);
+    writeFile(m_path, "[Alarm]\r\n" + alarm);
     TAppConfigMgr cfg(m_path, m_clock);
-    QVERIFY(cfg.ShutDown);
-    QCOMPARE(cfg.ShutDownTime, m_clock.now().addSecs(1800));
+    cfg.Load();
+    QCOMPARE(cfg.ShutDown, shutDown);
+    QCOMPARE(cfg.loadError().contains(QStringLiteral("定时关机已关闭")), told);
+    if (!shutDown)
+        QCOMPARE(cfg.ShutDownTime, m_clock.now().addSecs(1800));
+}
+
+void TestAppConfigMgr::shutDownTimeFromAnotherLocale_data()
+{
+    QTest::addColumn<QString>("writtenIn");
+    QTest::addColumn<QString>("readIn");
+    QTest::newRow("en_US read in zh_CN") << "en_US"
+                                         << "zh_CN";
+    QTest::newRow("zh_CN read in en_US") << "zh_CN"
+                                         << "en_US";
+    QTest::newRow("de_DE read in zh_CN") << "de_DE"
+                                         << "zh_CN";
+    QTest::newRow("zh_CN read in de_DE") << "zh_CN"
+                                         << "de_DE";
+    QTest::newRow("C read in ja_JP") << "C"
+                                     << "ja_JP";
+}
+
+void TestAppConfigMgr::shutDownTimeFromAnotherLocale()
+{
+    QFETCH(QString, writtenIn);
+    QFETCH(QString, readIn);
+    const QDateTime dt(QDate(2031, 2, 23), QTime(17, 5));
+    const QString text = TAppConfigMgr::DateTimeToText(dt, QLocale(writtenIn));
+    const QDateTime back = TAppConfigMgr::TextToDateTime(text, QLocale(readIn));
+    QVERIFY2(back.isValid(), qPrintable(text));
+    QCOMPARE(back.date(), dt.date());
+    QCOMPARE(back.time().hour(), 17);
+    QCOMPARE(back.time().minute(), 5);
 }
 
 void TestAppConfigMgr::unknownKeysSurvive()
