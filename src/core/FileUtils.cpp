@@ -10,7 +10,10 @@
 #include <QStringDecoder>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace notavo::fileutils {
 
@@ -111,6 +114,41 @@ QByteArray readAll(const QString &path, qint64 maxSize)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw readError(path, f.errorString());
+    return readOpened(f, path, maxSize);
+}
+
+QByteArray readRegularFile(const QString &path, qint64 maxSize)
+{
+    const QByteArray native = QFile::encodeName(path);
+    // Without O_NONBLOCK, opening a pipe waits for a writer; a regular file ignores the flag.
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        throw EFileError(QStringLiteral("无法读取文件 \"%1\"：%2").arg(path, reasonOfErrno(errno)));
+    struct stat st
+    {};
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw EFileError(QStringLiteral("无法读取文件 \"%1\"：%2").arg(path, reasonOfErrno(error)));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        const QString what = S_ISDIR(st.st_mode)    ? QStringLiteral("是一个文件夹")
+                             : S_ISFIFO(st.st_mode) ? QStringLiteral("是一个命名管道")
+                             : S_ISSOCK(st.st_mode) ? QStringLiteral("是一个套接字")
+                                                    : QStringLiteral("是一个设备");
+        throw EFileError(QStringLiteral("无法读取文件 \"%1\"：它%2，不是普通文件").arg(path, what));
+    }
+    if (st.st_size > maxSize) {
+        ::close(fd);
+        throw tooLargeError(path, maxSize);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw readError(path, f.errorString());
+    }
     return readOpened(f, path, maxSize);
 }
 

@@ -16,6 +16,12 @@ constexpr qint64 MaxReadSize = qint64(256) * 1024 * 1024;
 // when it cannot be read or is larger.
 QByteArray readAll(const QString &path, qint64 maxSize = MaxReadSize);
 
+// Reads a file the user picked, as readAll, but only when it is a regular file: a named pipe,
+// a device, a socket or a folder is refused with the reason in words, and never waited on
+// (opening a pipe with no writer would block the caller for good). The check is made on the
+// opened file, so a file swapped for a pipe after a look at its name is refused as well.
+QByteArray readRegularFile(const QString &path, qint64 maxSize = MaxReadSize);
+
 // Reads a whole text file of at most maxSize bytes and decodes it as textcodec::decode does
 // (found and clean as there). A file that begins with a byte-order mark is decoded piece by
 // piece as it is read, so that a large page never stands in memory twice, as bytes and as

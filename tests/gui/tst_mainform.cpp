@@ -34,6 +34,7 @@
 
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace notavo;
 using namespace notavo::test;
@@ -121,6 +122,8 @@ private Q_SLOTS:
     void pagesOpenWithTheirText();
     void editorsAreNamedAfterTheirPages();
     void droppedFilesBecomePages();
+    void filesThatCannotBePagesMakeNoPage_data();
+    void filesThatCannotBePagesMakeNoPage();
     void hideSavesAndShowsBalloonOnce();
     void bounds();
     void pageIndexOutOfRange();
@@ -673,6 +676,48 @@ void TestMainForm::droppedFilesBecomePages()
     QCOMPARE(m_store->GetPage(1).Content, QStringLiteral("甲\r\n"));
 }
 
+void TestMainForm::filesThatCannotBePagesMakeNoPage_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    // A pipe with no writer would hold the window in open() for good.
+    QTest::newRow("named pipe") << "fifo" << QStringLiteral("它是一个命名管道，不是普通文件");
+    QTest::newRow("folder") << "folder" << QStringLiteral("它是一个文件夹，不是普通文件");
+    // 40 MB of one-byte characters are 80 MB as a page: it would be refused at the next start.
+    QTest::newRow("too large as a page") << "large" << QStringLiteral("太大，不能作为页面打开");
+    QTest::newRow("too large to read") << "huge" << QStringLiteral("文件超过");
+}
+
+void TestMainForm::filesThatCannotBePagesMakeNoPage()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const QString path = homeDir() + kind;
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(kind == QLatin1String("large") ? qint64(40) << 20 : qint64(200) << 20));
+    }
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    QWidget *target = form().ActiveEditor()->viewport();
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    dialogseam::setNextAnswer(ModalResult::Ok);
+    QApplication::sendEvent(target, &drop);
+    const QStringList shown = dialogseam::shown();
+    dialogseam::reset();
+    QCOMPARE(form().TabSet()->Tabs()->toStringList(), QStringList{"默认页"});
+    QCOMPARE(m_store->Count(), 1);
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().contains(reason), qPrintable(shown.first()));
+}
+
 void TestMainForm::hideSavesAndShowsBalloonOnce()
 {
     form().show();
@@ -945,6 +990,8 @@ void TestMainForm::remindersAndDesktopAreWired()
     form().TabSet()->Tabs()->move(1, 0);
     QVERIFY(highlighted(0) && !highlighted(1));
     QCOMPARE(form().PageTitle(0), QStringLiteral("b"));
+    // The desktop follows the page that came first, without waiting for an edit.
+    QCOMPARE(desk.shown(), QStringList{});
 
     // ShutDownAction: the options dialog on its reminder page; OK shows the armed time.
     m_config->ShutDown = true;

@@ -220,7 +220,8 @@ void TDesktopDisplay::UpdateDeskAlignment()
 
 void TDesktopDisplay::RefreshText()
 {
-    UpdateDeskText(firstPage());
+    if (m_started)
+        UpdateDeskText(firstPage());
 }
 
 void TDesktopDisplay::UpdateMenuState()
@@ -235,6 +236,7 @@ void TDesktopDisplay::UpdateMenuState()
 
 void TDesktopDisplay::StartUp()
 {
+    m_started = true;
     UpdateMenuState();
     const bool shown = ShowOnDesk(m_config.OnDesktop, m_host.OwnerWindow(), firstPage());
     m_onDesktop->setChecked(shown);
@@ -252,6 +254,7 @@ void TDesktopDisplay::Reapply()
 
 void TDesktopDisplay::Shutdown()
 {
+    m_started = false;
     if (m_config.OnDesktop)
         ShowOnDesk(false, m_host.OwnerWindow(), nullptr);
 }

@@ -59,7 +59,8 @@ public:
     void UpdateDeskFont();
     void UpdateDeskColor();
     void UpdateDeskAlignment();
-    // Sends the first page's lines (the window calls it at its refresh points).
+    // Sends the first page's lines (the window calls it at its refresh points); nothing before
+    // StartUp and after Shutdown.
     void RefreshText();
 
     // The menu's checks and margin caption from the settings.
@@ -97,6 +98,7 @@ private:
     QAction *m_signSeparator = nullptr;
     QAction *m_signOnDesk = nullptr;
     QAction *m_all = nullptr;
+    bool m_started = false;
 };
 
 } // namespace notavo

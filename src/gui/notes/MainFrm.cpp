@@ -639,6 +639,8 @@ void TMainForm::setWordWrap(bool on)
 void TMainForm::firstPageChanged()
 {
     m_reminders->AttachHighlighter();
+    if (m_desktop)
+        m_desktop->RefreshText();
 }
 
 void TMainForm::SaveModifiedPages()

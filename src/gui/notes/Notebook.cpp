@@ -212,19 +212,36 @@ QString TNotebook::NewPageName() const
 
 void TNotebook::OpenFileAsPage(const QString &path)
 {
-    CreatePage(NewPageName());
+    // The file is read and judged before a page is made: a page is only made when it can be
+    // kept, so no page is refused at the next start for its size.
+    QString text;
+    try {
+        // A page file holds UTF-16, at least half a byte of page per byte of any encoding.
+        const QByteArray bytes = fileutils::readRegularFile(path, 2 * TDataManager::MaxPageSize);
+        text = textcodec::decode(bytes)
+                       .replace(QLatin1String("\r\n"), QLatin1String("\n"))
+                       .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    } catch (const ECoreError &e) {
+        Q_EMIT error(e.message());
+        return;
+    }
+    const QString title = NewPageName();
+    const qint64 size = TPageFile::encodedSize(PageCount(), title, text);
+    if (size > TDataManager::MaxPageSize) {
+        constexpr qint64 mb = 1024 * 1024;
+        Q_EMIT error(QStringLiteral("文件 \"%1\" 太大，不能作为页面打开：一页最多 %2 MB，"
+                                    "这个文件作为页面有 %3 MB。")
+                             .arg(path)
+                             .arg(TDataManager::MaxPageSize / mb)
+                             .arg((size + mb - 1) / mb));
+        return;
+    }
+    CreatePage(title);
     TPadMemo *editor = ActiveEditor();
     if (!editor)
         return;
-    try {
-        const QString text = textcodec::decode(fileutils::readAll(path));
-        editor->setPlainText(QString(text)
-                                     .replace(QLatin1String("\r\n"), QLatin1String("\n"))
-                                     .replace(QLatin1Char('\r'), QLatin1Char('\n')));
-        editor->document()->setModified(true);
-    } catch (const ECoreError &e) {
-        Q_EMIT error(e.message());
-    }
+    editor->SetPageText(std::move(text));
+    editor->document()->setModified(true);
 }
 
 QStringList TNotebook::SaveModifiedPages()
