@@ -203,7 +203,10 @@ TEssayLayout layoutEssay(const TEssayState &state, const QRect &available)
     }
     if (separator)
         width = std::max(width, metrics.averageCharWidth() * kSeparatorMinChars);
-    width = std::min(width, available.width());
+    // A line wider than the screen is cut at the margin: the block stays on the screen, the
+    // margin kept on both sides of a text at an edge.
+    const int sides = state.alignment == 0 ? 0 : 2 * std::min(margin, available.width() / 4);
+    width = std::min(width, available.width() - sides);
     if (layout.lastLine < 0 || width <= 0) {
         layout.lastLine = -1;
         return layout;

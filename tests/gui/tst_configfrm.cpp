@@ -571,12 +571,18 @@ void TestConfigForm::marginField()
     auto *edit = child<QLineEdit>(&form, "AligmentSpaceLabeledEdit");
     QCOMPARE(edit->text(), QStringLiteral("10"));
     QVERIFY(form.MarginIsValid());
-    // Digits only, and never more than an integer holds.
+    // Digits only; the largest margin fits the field.
     edit->clear();
     QTest::keyClicks(edit, "2a-5 ");
     QCOMPARE(edit->text(), QStringLiteral("25"));
-    QTest::keyClicks(edit, "123456789");
-    QCOMPARE(edit->text(), QStringLiteral("251234567"));
+    edit->setText("999999999");
+    QVERIFY(form.MarginIsValid());
+    QVERIFY(edit->fontMetrics().horizontalAdvance(edit->text()) < edit->contentsRect().width() - 4);
+    // A longer number shows whole and is refused, never cut to nine digits without a word.
+    edit->clear();
+    QTest::keyClicks(edit, "12345678901");
+    QCOMPARE(edit->text(), QStringLiteral("12345678901"));
+    QVERIFY(!form.MarginIsValid());
     edit->setText("25");
     form.StoreSettings(*m_config);
     QCOMPARE(m_config->AligmentSpace, 25);

@@ -408,6 +408,10 @@ void TestMsgBox::results_data()
     QTest::newRow("Yes No, Enter") << yesNo << 0 << "enter" << 6;
     QTest::newRow("Yes No, focus on No, Enter") << yesNo << 1 << "enter" << 7;
     QTest::newRow("Yes No, Alt+Y") << yesNo << 1 << "alt+y" << 6;
+    // The captions' letters answer without Alt too, as in the boxes users know.
+    QTest::newRow("Yes No, Y") << yesNo << 1 << "key Y" << 6;
+    QTest::newRow("Yes No, N") << yesNo << 0 << "key N" << 7;
+    QTest::newRow("Yes No Cancel, N") << yesNoCancel << 0 << "key N" << 7;
     QTest::newRow("OK, Enter") << ok << 0 << "enter" << 1;
     QTest::newRow("OK, Esc") << ok << 0 << "esc" << 1;
     QTest::newRow("OK, close box") << ok << 0 << "close" << 2;
@@ -439,6 +443,8 @@ void TestMsgBox::results()
             QVERIFY(QTest::qWaitForWindowActive(form));
             QTest::keyClick(form->focusWidget(), Qt::Key_Y, Qt::AltModifier);
             QTRY_VERIFY(!form->isVisible()); // an access key clicks a moment later
+        } else if (action.startsWith("key ")) {
+            pressKey(form, Qt::Key(Qt::Key_A + (action.at(4).toLatin1() - 'A')));
         } else if (action == "close") {
             form->close();
         } else if (action == "esc then close") {

@@ -247,6 +247,8 @@ private Q_SLOTS:
     void refusedWithoutX11();
     void drawsTheLinesAtTheEdge_data();
     void drawsTheLinesAtTheEdge();
+    void aLineWiderThanTheScreenKeepsTheMargin_data();
+    void aLineWiderThanTheScreenKeepsTheMargin();
     void followsTheFont_data();
     void followsTheFont();
     void background_data();
@@ -369,6 +371,33 @@ void TestDeskHook::drawsTheLinesAtTheEdge()
     QVERIFY(drawn.separator.width() >= drawn.text.width() - 12);
     QVERIFY(drawn.separator.top() > drawn.text.top() + 20);
     QVERIFY(drawn.separator.top() < drawn.text.bottom() - 20);
+}
+
+void TestDeskHook::aLineWiderThanTheScreenKeepsTheMargin_data()
+{
+    QTest::addColumn<int>("alignment");
+    QTest::newRow("right") << 1;
+    QTest::newRow("left") << -1;
+    QTest::newRow("centre") << 0;
+}
+
+void TestDeskHook::aLineWiderThanTheScreenKeepsTheMargin()
+{
+    if (!onX11())
+        QSKIP("needs an X11 display");
+    QFETCH(int, alignment);
+    const QRect screen = available();
+    sendText(m_hook, {QString(400, u'W')}, alignment);
+    QVERIFY(m_hook.SetDeskHook(m_hook.GetDesktopListView()));
+    Drawn drawn;
+    QTRY_VERIFY_WITH_TIMEOUT((drawn = grabDrawn(), drawn.text.width() > screen.width() / 2), 5000);
+    QTest::qWait(100);
+    drawn = grabDrawn();
+    const int margin = alignment == 0 ? 0 : kMargin;
+    QVERIFY2(drawn.text.left() >= screen.left() + margin,
+             qPrintable(QString::number(drawn.text.left())));
+    QVERIFY2(drawn.text.right() <= screen.right() - margin,
+             qPrintable(QString::number(drawn.text.right())));
 }
 
 void TestDeskHook::followsTheFont_data()

@@ -337,8 +337,12 @@ void TConfigForm::buildDesktopPage()
     QLabel *spaceLabel = label(position, QStringLiteral("边距"), 148, 43);
     m_aligmentSpace = new QLineEdit(position);
     m_aligmentSpace->setObjectName(QStringLiteral("AligmentSpaceLabeledEdit"));
-    m_aligmentSpace->setGeometry(180, 40, 64, 21);
-    m_aligmentSpace->setMaxLength(kMarginDigits);
+    // Wide enough for the largest margin; two more digits may be typed, so that a longer
+    // number shows whole and is refused at OK instead of being cut without a word.
+    const int digitsWidth =
+            m_aligmentSpace->fontMetrics().horizontalAdvance(QString(kMarginDigits, u'9')) + 12;
+    m_aligmentSpace->setGeometry(180, 40, std::min(std::max(64, digitsWidth), 268 - 180 - 6), 21);
+    m_aligmentSpace->setMaxLength(kMarginDigits + 2);
     m_aligmentSpace->setValidator(new QRegularExpressionValidator(
             QRegularExpression(QStringLiteral("[0-9]*")), m_aligmentSpace));
     spaceLabel->setBuddy(m_aligmentSpace);
@@ -395,9 +399,8 @@ void TConfigForm::LoadSettings(const TAppConfigMgr &config)
 
 bool TConfigForm::MarginIsValid() const
 {
-    bool ok = false;
-    m_aligmentSpace->text().toInt(&ok);
-    return ok;
+    const QString text = m_aligmentSpace->text();
+    return !text.isEmpty() && text.size() <= kMarginDigits;
 }
 
 void TConfigForm::StoreSettings(TAppConfigMgr &config) const
@@ -445,8 +448,11 @@ void TConfigForm::accept()
 {
     if (!MarginIsValid()) {
         m_pages->setCurrentIndex(DesktopPage);
-        MsgBox(this, QStringLiteral("请输入边距（一个整数），边距不能为空。"), MsgKind::Warning,
-               MsgButton::Ok);
+        MsgBox(this,
+               m_aligmentSpace->text().isEmpty()
+                       ? QStringLiteral("请输入边距（一个整数），边距不能为空。")
+                       : QStringLiteral("边距太大：最多 %1 位数字。").arg(kMarginDigits),
+               MsgKind::Warning, MsgButton::Ok);
         m_aligmentSpace->setFocus();
         return;
     }

@@ -363,6 +363,21 @@ void TMessageForm::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    // A plain letter presses the button whose caption underlines it ("是(&Y)": Y).
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier) &&
+        event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z) {
+        const QChar letter(u'A' + (event->key() - Qt::Key_A));
+        for (QPushButton *button : std::as_const(m_buttons)) {
+            const QString caption = button->text();
+            const qsizetype amp = caption.indexOf(QLatin1Char('&'));
+            if (amp >= 0 && amp + 1 < caption.size() && caption.at(amp + 1).toUpper() == letter) {
+                event->accept();
+                button->click();
+                return;
+            }
+        }
+    }
     QDialog::keyPressEvent(event);
 }
 

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QLineEdit>
 #include <QWidget>
 
 namespace notavo::pickers {
@@ -52,6 +53,14 @@ QString saveFile(QWidget *owner, const QString &title, const QString &proposedNa
         dialog.selectFile(proposedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
+    // Qt's own dialog reads quotation marks in the name field as a list of names, so that
+    // 报表|v2 "终版".txt would become 终版.txt; a name with quotation marks (a sender's file
+    // name may hold them) is taken from the field as it stands.
+    if (const auto *field = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) {
+        const QString typed = field->text();
+        if (typed.contains(QLatin1Char('"')) && !typed.contains(QLatin1Char('/')))
+            return dialog.directory().filePath(typed);
+    }
     return dialog.selectedFiles().first();
 }
 
