@@ -9,6 +9,8 @@
 #include <QTimer>
 
 #include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace notavo;
 using namespace notavo::test;
@@ -23,6 +25,7 @@ private Q_SLOTS:
     void simultaneousStartsHaveOneWinner();
     void nameFollowsUserAndDisplay();
     void terminationSignalEndsSession();
+    void terminationSignalEndsAHeldUpProgram();
 
 private:
     QString name(const char *n) const { return homeDir() + QLatin1String(n); }
@@ -89,6 +92,25 @@ void TestPlatform::terminationSignalEndsSession()
     std::raise(SIGHUP);
     QVERIFY(ending.wait(2000));
     QCOMPARE(ending.count(), 2);
+}
+
+void TestPlatform::terminationSignalEndsAHeldUpProgram()
+{
+    // A copy whose user-interface thread never comes back (a call that does not return) still
+    // ends on SIGTERM, once the grace time has passed.
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        TSignalSessionEvents events(nullptr, 1);
+        ::kill(::getpid(), SIGTERM);
+        for (int i = 0; i < 30; ++i)
+            ::sleep(1);
+        ::_exit(0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status));
+    QCOMPARE(WTERMSIG(status), SIGALRM);
 }
 
 int main(int argc, char **argv)
