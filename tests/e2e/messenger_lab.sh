@@ -254,8 +254,23 @@ xdotool key --clearmodifiers ctrl+alt+d
 wait_for 5 "Ctrl+Alt+D did not show ${names[1]}'s messenger again" viewable "${messenger[1]}"
 step "  Ctrl+Alt+D hid and showed ${names[1]}'s messenger"
 
-# ---- 5: hide writes the conversation; exit writes the settings ---------------------------
-for n in 1 2 3; do
+# ---- 5: a long line arrives whole; what was said survives a crash ------------------------
+# 1,500 characters: more than one chat datagram holds, sent in pieces and joined again. 李四
+# sends it (张三 still holds its own offer, which a send would ask about first).
+long_line="long:$(printf 'abcdefghij%.0s' $(seq 1 149))abcde"
+send_line 2 "$long_line"
+for n in 1 3; do
+    wait_for 20 "${names[n]} did not get the 1,500-character line whole in chat.txt" \
+        holds "$(home_of "$n")/chat.txt" "  $long_line"
+done
+# Nothing was hidden or closed yet: what is on disk was written as it arrived. 王五 crashes.
+kill -KILL "${host_pid[3]}"
+wait "${host_pid[3]}" 2>/dev/null || true
+forget_pid "${host_pid[3]}"
+step "  the 1,500-character line reached both others whole; ${names[3]} killed with SIGKILL"
+
+# ---- 6: hide writes the conversation; exit writes the settings ---------------------------
+for n in 1 2; do
     activate "${messenger[n]}"
     xdotool key Escape
     wait_for 5 "${names[n]}'s messenger did not hide on Esc" hidden "${messenger[n]}"
@@ -282,21 +297,20 @@ for n in 2 3; do
     grep -qF "最近保存的文件(夹):$tmp/h$n/saved/季度报告" <<<"$chat" ||
         fail "${names[n]}'s log lacks the saved folder"
 done
-step "  chat.txt of each holds the three lines, the offer and the saved folder"
+step "  chat.txt of each holds the three lines, the offer and the saved folder (${names[3]}'s too, after SIGKILL)"
 
 seen1=$(popup_ids "${host_pid[1]}")
-terminate "${host_pid[3]}"
-wait_for 10 "${names[1]} showed no popup when ${names[3]} went offline" \
-    new_popup "${host_pid[1]}" "$seen1"
 terminate "${host_pid[2]}"
+wait_for 10 "${names[1]} showed no popup when ${names[2]} went offline" \
+    new_popup "${host_pid[1]}" "$seen1"
 terminate "${host_pid[1]}"
-for n in 1 2 3; do
+for n in 1 2; do
     settings=$(file_text "$(home_of "$n")/MSGConfig.ini")
     for key in "UserName=${names[n]}" WinLeft= WinTop= WinRight= WinBottom=; do
         grep -qF "$key" <<<"$settings" || fail "${names[n]}'s MSGConfig.ini lacks $key: $settings"
     done
 done
-step "  MSGConfig.ini written by each at exit; the offline popup shown"
+step "  MSGConfig.ini written at exit; the offline popup shown"
 decode_utf16 "$(home_of 1)"/Data/*.txt | grep -qF "1+2 = 3" ||
     fail "the quick calculation typed in ${names[1]}'s notes window is not in the page"
 step "passed"
