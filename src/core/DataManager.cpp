@@ -644,8 +644,8 @@ QStringList TDataManager::NewFiles() const
         listed.insert(key(path));
     QStringList found;
     QList<int> numbers;
-    const QFileInfoList entries = QDir(m_dataDir).entryInfoList({QStringLiteral("*.txt")},
-                                                                QDir::Files, QDir::Unsorted);
+    const QFileInfoList entries =
+            QDir(m_dataDir).entryInfoList({QStringLiteral("*.txt")}, QDir::Files, QDir::Unsorted);
     for (const QFileInfo &info : entries) {
         const QString path = info.absoluteFilePath();
         if (listed.contains(key(path)) || isProgramFileName(info.fileName()) ||

@@ -5,8 +5,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -548,11 +548,11 @@ void TestDataManager::newFileName()
 
 // How another program changes a page file while the notes are open.
 enum class OutsideWrite {
-    None,          // nothing happens outside
-    Touch,         // only the time changes (a backup tool that keeps the content)
-    InPlace,       // an editor that truncates the file and writes it again
-    ByRename,      // a sync tool: a temporary beside the file, renamed over it
-    NumberOnly,    // only the position line changes
+    None,       // nothing happens outside
+    Touch,      // only the time changes (a backup tool that keeps the content)
+    InPlace,    // an editor that truncates the file and writes it again
+    ByRename,   // a sync tool: a temporary beside the file, renamed over it
+    NumberOnly, // only the position line changes
 };
 
 void TestDataManager::saveKeepsOutsideChange_data()
@@ -563,12 +563,13 @@ void TestDataManager::saveKeepsOutsideChange_data()
     QTest::newRow("no outside change") << OutsideWrite::None << QString() << false;
     QTest::newRow("time only") << OutsideWrite::Touch << QString() << false;
     QTest::newRow("number line only") << OutsideWrite::NumberOnly << QString() << false;
-    QTest::newRow("written in place") << OutsideWrite::InPlace << QStringLiteral("外面改的") << true;
+    QTest::newRow("written in place")
+            << OutsideWrite::InPlace << QStringLiteral("外面改的") << true;
     QTest::newRow("renamed over") << OutsideWrite::ByRename << QStringLiteral("同步来的") << true;
-    QTest::newRow("same text in place") << OutsideWrite::InPlace << QStringLiteral("original")
-                                        << false;
-    QTest::newRow("same size in place") << OutsideWrite::InPlace << QStringLiteral("0riginal")
-                                        << true;
+    QTest::newRow("same text in place")
+            << OutsideWrite::InPlace << QStringLiteral("original") << false;
+    QTest::newRow("same size in place")
+            << OutsideWrite::InPlace << QStringLiteral("0riginal") << true;
 }
 
 // A page changed by another program after the notes read it is never written over: the
@@ -583,8 +584,7 @@ void TestDataManager::saveKeepsOutsideChange()
     store.SavePage(0, QStringLiteral("笔记"), QStringLiteral("original"));
     store.GetPage(0); // what the window shows
     const QString path = store.Files().at(0);
-    const QByteArray outside =
-            utf16(QStringLiteral("0\r\n笔记\r\n\r\n%1\r\n").arg(outsideText));
+    const QByteArray outside = utf16(QStringLiteral("0\r\n笔记\r\n\r\n%1\r\n").arg(outsideText));
     QTest::qSleep(20); // a time stamp of its own
     switch (write) {
     case OutsideWrite::None:
