@@ -78,6 +78,7 @@ private Q_SLOTS:
     void fileRemoved();
     void lastPageRemoved();
     void notWhileADialogIsOpen();
+    void firstPageGoesToTheDesktop();
 
 private:
     void start();
@@ -285,6 +286,16 @@ void TestOutsideChanges::notWhileADialogIsOpen()
     QCOMPARE(form().PageCount(), 2);
     dialog.close();
     QTRY_COMPARE_WITH_TIMEOUT(form().PageCount(), 1, 5000);
+}
+
+// The desktop shows the first page as it was last saved: a new version from outside is one.
+void TestOutsideChanges::firstPageGoesToTheDesktop()
+{
+    TFakeDeskHook &desk = m_platform.deskHook;
+    QVERIFY(desk.shown().contains(QStringLiteral("first")));
+    writeAs(Writer::ByRename, page(QStringLiteral("a.txt")), pageBytes(0, "首页", "从外面\r\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(desk.shown().contains(QStringLiteral("从外面")), 5000);
+    QVERIFY(!desk.shown().contains(QStringLiteral("first")));
 }
 
 NOTAVO_TEST_GUI_MAIN(TestOutsideChanges)

@@ -89,7 +89,8 @@ TMainForm::TMainForm(TDataManager &store, TAppConfigMgr &config, const TPlatform
     m_pageKeys = new TPageKeys(*this, *m_notebook, *m_tabSet, this);
 
     m_notebook->LoadPages();
-    new TOutsideChanges(m_store, *m_notebook, *this, m_tray->Icon(), this);
+    connect(new TOutsideChanges(m_store, *m_notebook, *this, m_tray->Icon(), this),
+            &TOutsideChanges::firstPageReloaded, m_desktop, &TDesktopDisplay::RefreshText);
     ApplySettings();
     setWindowTitle(QStringLiteral("Notavo"));
 }

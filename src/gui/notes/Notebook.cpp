@@ -194,14 +194,16 @@ void TNotebook::ReplacePage(int index, const QString &title, QString text)
         return;
     }
     editor->setAccessibleName(line);
-    const QTextCursor before = editor->textCursor();
+    // Numbers, not the cursor: a cursor follows the text it is in when that is replaced.
+    const int anchor = editor->textCursor().anchor();
+    const int position = editor->textCursor().position();
     const int vertical = editor->verticalScrollBar()->value();
     const int horizontal = editor->horizontalScrollBar()->value();
     editor->SetPageText(std::move(text));
     const int end = editor->document()->characterCount() - 1;
     QTextCursor cursor(editor->document());
-    cursor.setPosition(qMin(before.anchor(), end));
-    cursor.setPosition(qMin(before.position(), end), QTextCursor::KeepAnchor);
+    cursor.setPosition(qMin(anchor, end));
+    cursor.setPosition(qMin(position, end), QTextCursor::KeepAnchor);
     editor->setTextCursor(cursor);
     editor->verticalScrollBar()->setValue(vertical);
     editor->horizontalScrollBar()->setValue(horizontal);

@@ -52,6 +52,8 @@ bool TOutsideChanges::HasUnsavedEdits(int index) const
 void TOutsideChanges::ReloadPage(int index, const QString &title, const QString &text)
 {
     m_notebook.ReplacePage(index, title, text);
+    if (index == 0)
+        Q_EMIT firstPageReloaded();
 }
 
 void TOutsideChanges::AppendPage(const QString &title, const QString &text)

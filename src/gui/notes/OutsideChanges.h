@@ -30,6 +30,10 @@ public:
     // The box of the last notice shown without a tray, while it is open.
     QWidget *NoticeBox() const { return m_noticeBox; }
 
+Q_SIGNALS:
+    // The first page shows a new version from outside (what the desktop shows of it is old).
+    void firstPageReloaded();
+
 private:
     // IPageViews
     int PageCount() const override;
