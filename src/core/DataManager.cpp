@@ -651,6 +651,11 @@ QStringList TDataManager::NewFiles() const
         if (listed.contains(key(path)) || isProgramFileName(info.fileName()) ||
             !refusal(path).isEmpty())
             continue;
+        // A file already given up on (it could not be read as a page) stays out.
+        const QString given = path + QStringLiteral("（");
+        if (std::any_of(m_unreadable.cbegin(), m_unreadable.cend(),
+                        [&given](const QString &entry) { return entry.startsWith(given); }))
+            continue;
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             continue;

@@ -54,8 +54,13 @@ QStringList TPageSync::WatchedPaths() const
 
 void TPageSync::schedule()
 {
-    if (m_running)
-        m_timer.start();
+    if (!m_running)
+        return;
+    if (!m_timer.isActive())
+        m_firstEvent.start();
+    else if (m_firstEvent.elapsed() >= MaxDelayMs)
+        return; // the look comes as planned
+    m_timer.start();
 }
 
 void TPageSync::renewWatches()

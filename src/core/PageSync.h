@@ -2,6 +2,7 @@
 
 #include "core/DataManager.h"
 
+#include <QElapsedTimer>
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QSet>
@@ -63,8 +64,10 @@ class TPageSync : public QObject
     Q_OBJECT
 
 public:
-    // How long events are gathered before a look.
+    // How long events are gathered before a look: the quiet after the last one, and at most
+    // this long after the first (a folder that keeps changing is still looked at).
     static constexpr int DefaultDelayMs = 300;
+    static constexpr int MaxDelayMs = 2000;
 
     TPageSync(TDataManager &store, IPageViews &views, QObject *parent = nullptr);
 
@@ -93,6 +96,7 @@ private:
     IPageViews &m_views;
     QFileSystemWatcher m_watcher;
     QTimer m_timer;
+    QElapsedTimer m_firstEvent; // since the first event the coming look answers
     std::function<bool()> m_busy;
     // Pages whose removal the user was told of, so that it is said once.
     QSet<QString> m_toldRemoved;

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 
@@ -98,6 +99,7 @@ private Q_SLOTS:
     void savedOverOutsideChangeIsAdopted();
     void watchesFollowRenames_data();
     void watchesFollowRenames();
+    void looksWhileAFileKeepsChanging();
 
 private:
     QString m_data;
@@ -315,6 +317,26 @@ void TestPageSync::watchesFollowRenames()
         QTRY_VERIFY(sync.WatchedPaths().contains(path));
     }
     QCOMPARE(views.reloads, 3);
+}
+
+// Events that never pause (a log-like writer) still get a look within the longest delay.
+void TestPageSync::looksWhileAFileKeepsChanging()
+{
+    writeFile(m_data + QStringLiteral("a.txt"), pageBytes(0, QStringLiteral("a"), "0\r\n"));
+    TDataManager store(m_data);
+    FakeViews views;
+    views.load(store);
+    TPageSync sync(store, views);
+    sync.Start();
+    QElapsedTimer writing;
+    writing.start();
+    int round = 0;
+    while (views.reloads == 0 && writing.elapsed() < 4 * TPageSync::MaxDelayMs) {
+        writeFile(m_data + QStringLiteral("a.txt"), pageBytes(0, "a", QString::number(++round)));
+        QTest::qWait(TPageSync::DefaultDelayMs / 3);
+    }
+    QVERIFY(views.reloads > 0);
+    QVERIFY(writing.elapsed() < TPageSync::MaxDelayMs + 1000);
 }
 
 NOTAVO_TEST_CORE_MAIN(TestPageSync)
