@@ -6,14 +6,19 @@
 #include "core/PubUtils.h"
 #include "core/SystemErrors.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
+#include <QSysInfo>
 #include <QUuid>
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <tuple>
 #include <utility>
@@ -35,6 +40,9 @@ QString firstLine(const QString &text)
 }
 
 constexpr qint64 kMaxPageSize = TDataManager::MaxPageSize;
+// How long a file must stand still before its size and times are trusted to tell that its
+// content did not change.
+constexpr qint64 kStampSettleMs = 2000;
 
 // What a save left behind when it was killed before renaming its temporary file over a
 // page: the page's name and six letters or digits.
@@ -397,7 +405,10 @@ TPageItem TDataManager::GetPage(int index) const
     if (!validIndex(index))
         return {};
     const QString &path = m_files.at(index);
+    // The stamp before the read: a change while reading makes the next check read again.
+    const auto stamp = stampOf(path);
     TPageFile page = readPageFile(path);
+    remember(path, page.title, page.text, stamp);
     return {index, path, std::move(page.title), std::move(page.text)};
 }
 
@@ -432,6 +443,7 @@ void TDataManager::ForgetPage(int index, const QString &reason)
 {
     if (!validIndex(index))
         return;
+    m_known.remove(m_files.at(index));
     m_unreadable.append(QStringLiteral("%1（%2）").arg(m_files.takeAt(index), reason));
 }
 
@@ -439,7 +451,17 @@ void TDataManager::SavePage(int index, const QString &title, const QString &text
 {
     if (!validIndex(index))
         return;
-    writePageFile(m_files.at(index), TPageFile::encode(index, title, text));
+    const QString &path = m_files.at(index);
+    // Whatever another program wrote since the store last read or wrote the file is kept
+    // beside it before the window's text replaces it.
+    if (CheckPage(index) == TFileState::Changed)
+        KeepOutsideVersion(index);
+    const QByteArray bytes = TPageFile::encode(index, title, text);
+    writePageFile(path, bytes);
+    // The text as the file holds it, CR LF lines in UTF-16, follows the header.
+    const qint64 header = TPageFile::encodedSize(index, title, {});
+    m_known.insert(path, {textcodec::oneLine(title), textHashOfEncoded(bytes.sliced(header)),
+                          stampOf(path)});
 }
 
 void TDataManager::RenamePage(int index, const QString &title)
@@ -450,12 +472,17 @@ void TDataManager::RenamePage(int index, const QString &title)
     if (!QFileInfo(path).isSymLink() && !QFileInfo::exists(path)) {
         // A page whose file could not be made yet: its text is still in the window.
         writePageFile(path, TPageFile::encode(index, title, {}));
+        remember(path, textcodec::oneLine(title), {}, stampOf(path));
         return;
     }
     const QByteArray bytes = readPageBytes(path);
     const TPageFile page =
             TPageFile::parse(textcodec::decode(bytes), QFileInfo(path).completeBaseName());
     writePageFile(path, TPageFile::encode(page.number.value_or(index), title, page.text), bytes);
+    // The window's title is known now; a text changed outside stays a change.
+    if (auto known = m_known.find(path); known != m_known.end())
+        known->title = textcodec::oneLine(title);
+    restamp(path, page.text);
 }
 
 void TDataManager::DeletePage(int index, bool toRecycleBin)
@@ -463,6 +490,7 @@ void TDataManager::DeletePage(int index, bool toRecycleBin)
     if (!validIndex(index))
         return;
     const QString path = m_files.at(index);
+    m_known.remove(path);
     const bool written = QFileInfo(path).isSymLink() || QFileInfo::exists(path);
     if (written && toRecycleBin)
         RecycleFile(path);
@@ -482,19 +510,180 @@ void TDataManager::MovePage(int from, int to)
 
 void TDataManager::Renumber()
 {
-    for (int i = 0; i < Count(); ++i) {
-        const QString &path = m_files.at(i);
-        if (!QFileInfo(path).isSymLink() && !QFileInfo::exists(path))
-            continue; // written with its number when it is first saved
+    for (int i = 0; i < Count(); ++i)
+        renumberFile(i);
+}
+
+void TDataManager::renumberFile(int index)
+{
+    const QString &path = m_files.at(index);
+    if (!QFileInfo(path).isSymLink() && !QFileInfo::exists(path))
+        return; // written with its number when it is first saved
+    for (int attempt = 0;; ++attempt) {
         const QByteArray bytes = readPageBytes(path);
         const TPageFile page =
                 TPageFile::parse(textcodec::decode(bytes), QFileInfo(path).completeBaseName());
-        const QByteArray renumbered = TPageFile::encode(i, page.title, page.text);
+        const QByteArray renumbered = TPageFile::encode(index, page.title, page.text);
         // Files that already hold their number in the page layout are not written again:
         // moving one tab among many then touches only the files that changed.
-        if (renumbered != bytes)
-            writePageFile(path, renumbered, bytes);
+        if (renumbered == bytes)
+            return;
+        // Another program may have put its version in place while this one was read (a
+        // sync tool renames its copy over the file): only what was read last is written
+        // back, so its version keeps its text.
+        if (attempt < 2 && readPageBytes(path) != bytes)
+            continue;
+        writePageFile(path, renumbered, bytes);
+        restamp(path, page.text, &page.title);
+        return;
     }
+}
+
+std::optional<TDataManager::TFileStamp> TDataManager::stampOf(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return std::nullopt;
+    const qint64 modified = info.lastModified().toMSecsSinceEpoch();
+    // Times count in milliseconds: a file written again within the same one could keep its
+    // stamp. A stamp is trusted only once its file has stood still for a while; until then
+    // the content is compared.
+    if (std::abs(QDateTime::currentMSecsSinceEpoch() - modified) < kStampSettleMs)
+        return std::nullopt;
+    return TFileStamp{info.size(), modified, info.metadataChangeTime().toMSecsSinceEpoch()};
+}
+
+QByteArray TDataManager::textHashOfEncoded(QByteArrayView utf16le)
+{
+    return QCryptographicHash::hash(utf16le, QCryptographicHash::Sha256);
+}
+
+QByteArray TDataManager::textHash(QStringView crlfText)
+{
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian)
+        return textHashOfEncoded(QByteArrayView(reinterpret_cast<const char *>(crlfText.utf16()),
+                                                crlfText.size() * 2));
+    QByteArray le(crlfText.size() * 2, Qt::Uninitialized);
+    qToLittleEndian<char16_t>(crlfText.utf16(), crlfText.size(), le.data());
+    return textHashOfEncoded(le);
+}
+
+void TDataManager::remember(const QString &path, const QString &title, QStringView crlfText,
+                            std::optional<TFileStamp> stamp) const
+{
+    m_known.insert(path, {title, textHash(crlfText), stamp});
+}
+
+void TDataManager::restamp(const QString &path, QStringView crlfText, const QString *title)
+{
+    const auto known = m_known.find(path);
+    if (known == m_known.end())
+        return;
+    const bool same = (!title || *title == known->title) && textHash(crlfText) == known->textHash;
+    known->stamp = same ? stampOf(path) : std::nullopt;
+}
+
+TFileState TDataManager::CheckPage(int index)
+{
+    if (!validIndex(index))
+        return TFileState::Same;
+    const QString &path = m_files.at(index);
+    const auto known = m_known.find(path);
+    if (known == m_known.end())
+        return TFileState::Same;
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return TFileState::Removed;
+    const auto stamp = stampOf(path);
+    if (stamp && known->stamp == stamp)
+        return TFileState::Same;
+    TPageFile page;
+    try {
+        page = readPageFile(path);
+    } catch (const ECoreError &) {
+        // What cannot be read cannot be compared: it is never written over unseen.
+        return TFileState::Changed;
+    }
+    if (page.title != known->title || textHash(page.text) != known->textHash)
+        return TFileState::Changed;
+    known->stamp = stamp;
+    return TFileState::Same;
+}
+
+QString TDataManager::OutsideCopyTitle(const QString &title)
+{
+    return title + QStringLiteral("（外部修改）");
+}
+
+QString TDataManager::KeepOutsideVersion(int index)
+{
+    if (!validIndex(index))
+        return {};
+    const QString &path = m_files.at(index);
+    const auto stamp = stampOf(path);
+    const TPageFile page = readPageFile(path);
+    const QString copy = NewFileName(m_dataDir);
+    writePageFile(copy, TPageFile::encode(Count(), OutsideCopyTitle(page.title), page.text));
+    remember(path, page.title, page.text, stamp);
+    m_keptCopies.append(copy);
+    return copy;
+}
+
+QStringList TDataManager::TakeKeptCopies()
+{
+    return std::exchange(m_keptCopies, {});
+}
+
+QStringList TDataManager::NewFiles() const
+{
+    const auto key = [](const QString &path) {
+        return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    };
+    QSet<QString> listed;
+    for (const QString &path : m_files)
+        listed.insert(key(path));
+    QStringList found;
+    QList<int> numbers;
+    const QFileInfoList entries =
+            QDir(m_dataDir).entryInfoList({QStringLiteral("*.txt")}, QDir::Files, QDir::Unsorted);
+    for (const QFileInfo &info : entries) {
+        const QString path = info.absoluteFilePath();
+        if (listed.contains(key(path)) || isProgramFileName(info.fileName()) ||
+            !refusal(path).isEmpty())
+            continue;
+        // A file already given up on (it could not be read as a page) stays out.
+        const QString given = path + QStringLiteral("（");
+        if (std::any_of(m_unreadable.cbegin(), m_unreadable.cend(),
+                        [&given](const QString &entry) { return entry.startsWith(given); }))
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        found.append(path);
+        numbers.append(ReadOrderNumber(file).value_or(0));
+    }
+    ExchangeSort(found, numbers);
+    return found;
+}
+
+int TDataManager::AdoptFile(const QString &path)
+{
+    m_files.append(path);
+    try {
+        renumberFile(Count() - 1);
+    } catch (...) {
+        m_files.removeLast();
+        throw;
+    }
+    return Count() - 1;
+}
+
+void TDataManager::DropRemovedPage(int index)
+{
+    if (!validIndex(index))
+        return;
+    m_known.remove(m_files.takeAt(index));
+    Renumber();
 }
 
 QString TDataManager::NewFileName(const QString &folder)

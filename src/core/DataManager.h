@@ -2,7 +2,9 @@
 
 #include "core/TextCodec.h"
 
+#include <QByteArray>
 #include <QFile>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -45,6 +47,13 @@ struct TPageFile
     static QByteArray encode(int number, const QString &title, QStringView text);
     // The size in bytes of what encode gives (FileEncoding is UTF-16).
     static qint64 encodedSize(int number, const QString &title, QStringView text);
+};
+
+// What a page file holds next to what the program last read from it or wrote to it.
+enum class TFileState {
+    Same,    // the same title and text (its position line and encoding do not count)
+    Changed, // another program changed the title or the text
+    Removed, // the file is gone
 };
 
 // The ordered page files of the Data folder. Position i of Files() is page i; the numbers in
@@ -101,7 +110,62 @@ public:
     // the same number. The order is worked out in O(n log n), not by exchanging.
     static void ExchangeSort(QStringList &files, QList<int> &numbers);
 
+    // ---- pages that other programs change (a synced folder, a restored backup, an editor)
+    //
+    // The store remembers the title and text of every page file as it last read it
+    // (GetPage: what the window shows) or wrote it, so that a change made by another
+    // program is told apart from its own writes. SavePage never writes over such a change:
+    // the other version is first kept as a page file of its own, titled
+    // "<title>（外部修改）", which is not listed until AdoptFile takes it in.
+
+    // Whether page index still holds what the store knows of it. A page the store never
+    // read or wrote counts as the same.
+    TFileState CheckPage(int index);
+    // Writes the page file's present version to a new page file titled "<title>（外部修改）"
+    // (not listed; AdoptFile lists it) and from then on counts that version as known, so
+    // the next SavePage writes the window's text over it. Gives the new file's path.
+    QString KeepOutsideVersion(int index);
+    // The copies KeepOutsideVersion (and SavePage through it) made since the last call.
+    QStringList TakeKeptCopies();
+    // .txt files in the Data folder that are not listed and would be pages at the next
+    // start, in the order a scan would give them.
+    QStringList NewFiles() const;
+    // Lists a page file that appeared in the Data folder at the end, with its number
+    // written into it; gives its position. Read it with GetPage.
+    int AdoptFile(const QString &path);
+    // Takes a page whose file another program removed out of the list, touching no file,
+    // and renumbers the rest.
+    void DropRemovedPage(int index);
+    // The title a copy of a page changed outside gets.
+    static QString OutsideCopyTitle(const QString &title);
+
 private:
+    // What identifies one state of a file cheaply: its size and times. Equal stamps mean
+    // the content was not touched; different ones only that it may have been.
+    struct TFileStamp
+    {
+        qint64 size = -1;
+        qint64 modified = -1;
+        qint64 changed = -1;
+        bool operator==(const TFileStamp &) const = default;
+    };
+    struct TKnownPage
+    {
+        QString title;
+        QByteArray textHash;
+        std::optional<TFileStamp> stamp; // when the file held exactly this
+    };
+    static std::optional<TFileStamp> stampOf(const QString &path);
+    // The hash of a page's text lines (each ending CR LF) as the file holds them in UTF-16.
+    static QByteArray textHash(QStringView crlfText);
+    static QByteArray textHashOfEncoded(QByteArrayView utf16le);
+    void remember(const QString &path, const QString &title, QStringView crlfText,
+                  std::optional<TFileStamp> stamp) const;
+    // After the store rewrote a file keeping its text (and title, when given): the file's
+    // stamp stands for the known version only when that is what the file holds.
+    void restamp(const QString &path, QStringView crlfText, const QString *title = nullptr);
+    void renumberFile(int index);
+
     bool validIndex(int index) const { return index >= 0 && index < Count(); }
     // Why path must not be read or written as a page; empty when it may.
     QString refusal(const QString &path) const;
@@ -116,6 +180,8 @@ private:
     QStringList m_files;
     QStringList m_unreadable;
     QString m_scanError;
+    mutable QHash<QString, TKnownPage> m_known;
+    QStringList m_keptCopies;
 };
 
 } // namespace notavo

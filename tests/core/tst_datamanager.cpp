@@ -4,12 +4,16 @@
 #include "core/FileUtils.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
+
+#include <cstdio>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -63,6 +67,8 @@ private Q_SLOTS:
     void readOrderNumber_data();
     void readOrderNumber();
     void newFileName();
+    void saveKeepsOutsideChange_data();
+    void saveKeepsOutsideChange();
 
 private:
     QString page(const QString &name) const { return m_data + name; }
@@ -538,6 +544,84 @@ void TestDataManager::newFileName()
             "^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}\\.txt$"));
     QVERIFY2(guid.match(QFileInfo(name).fileName()).hasMatch(), qPrintable(name));
     QVERIFY(TDataManager::NewFileName(m_data) != name);
+}
+
+// How another program changes a page file while the notes are open.
+enum class OutsideWrite {
+    None,       // nothing happens outside
+    Touch,      // only the time changes (a backup tool that keeps the content)
+    InPlace,    // an editor that truncates the file and writes it again
+    ByRename,   // a sync tool: a temporary beside the file, renamed over it
+    NumberOnly, // only the position line changes
+};
+
+void TestDataManager::saveKeepsOutsideChange_data()
+{
+    QTest::addColumn<OutsideWrite>("write");
+    QTest::addColumn<QString>("outsideText");
+    QTest::addColumn<bool>("keptApart");
+    QTest::newRow("no outside change") << OutsideWrite::None << QString() << false;
+    QTest::newRow("time only") << OutsideWrite::Touch << QString() << false;
+    QTest::newRow("number line only") << OutsideWrite::NumberOnly << QString() << false;
+    QTest::newRow("written in place")
+            << OutsideWrite::InPlace << QStringLiteral("外面改的") << true;
+    QTest::newRow("renamed over") << OutsideWrite::ByRename << QStringLiteral("同步来的") << true;
+    QTest::newRow("same text in place")
+            << OutsideWrite::InPlace << QStringLiteral("original") << false;
+    QTest::newRow("same size in place")
+            << OutsideWrite::InPlace << QStringLiteral("0riginal") << true;
+}
+
+// A page changed by another program after the notes read it is never written over: the
+// save keeps the other version as a page file of its own.
+void TestDataManager::saveKeepsOutsideChange()
+{
+    QFETCH(OutsideWrite, write);
+    QFETCH(QString, outsideText);
+    QFETCH(bool, keptApart);
+    TDataManager store(m_data);
+    store.AddPage(QStringLiteral("笔记"));
+    store.SavePage(0, QStringLiteral("笔记"), QStringLiteral("original"));
+    store.GetPage(0); // what the window shows
+    const QString path = store.Files().at(0);
+    const QByteArray outside = utf16(QStringLiteral("0\r\n笔记\r\n\r\n%1\r\n").arg(outsideText));
+    QTest::qSleep(20); // a time stamp of its own
+    switch (write) {
+    case OutsideWrite::None:
+        break;
+    case OutsideWrite::Touch: {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(5),
+                              QFileDevice::FileModificationTime));
+        break;
+    }
+    case OutsideWrite::NumberOnly:
+        writeFile(path, utf16(QStringLiteral("7\r\n笔记\r\n\r\noriginal\r\n")));
+        break;
+    case OutsideWrite::InPlace:
+        writeFile(path, outside);
+        break;
+    case OutsideWrite::ByRename:
+        writeFile(path + QStringLiteral(".sync-tmp"), outside);
+        QCOMPARE(::rename(QFile::encodeName(path + QStringLiteral(".sync-tmp")).constData(),
+                          QFile::encodeName(path).constData()),
+                 0);
+        break;
+    }
+    store.SavePage(0, QStringLiteral("笔记"), QStringLiteral("mine"));
+
+    QCOMPARE(readFile(path), utf16("0\r\n笔记\r\n\r\nmine\r\n"));
+    QStringList others = QDir(m_data).entryList({QStringLiteral("*.txt")}, QDir::Files);
+    others.removeOne(QFileInfo(path).fileName());
+    QCOMPARE(others.size(), keptApart ? 1 : 0);
+    if (keptApart) {
+        QCOMPARE(readFile(m_data + others.at(0)),
+                 utf16(QStringLiteral("1\r\n笔记（外部修改）\r\n\r\n%1\r\n").arg(outsideText)));
+        // Saving again writes over nothing more.
+        store.SavePage(0, QStringLiteral("笔记"), QStringLiteral("mine again"));
+        QCOMPARE(QDir(m_data).entryList({QStringLiteral("*.txt")}, QDir::Files).size(), 2);
+    }
 }
 
 NOTAVO_TEST_CORE_MAIN(TestDataManager)

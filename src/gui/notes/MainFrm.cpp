@@ -14,6 +14,7 @@
 #include "gui/notes/FindReplace.h"
 #include "gui/notes/InsertCommands.h"
 #include "gui/notes/OptionsCommands.h"
+#include "gui/notes/OutsideChanges.h"
 #include "gui/notes/PageKeys.h"
 #include "gui/notes/ReminderCommands.h"
 #include "gui/notes/TrayIcon.h"
@@ -88,6 +89,8 @@ TMainForm::TMainForm(TDataManager &store, TAppConfigMgr &config, const TPlatform
     m_pageKeys = new TPageKeys(*this, *m_notebook, *m_tabSet, this);
 
     m_notebook->LoadPages();
+    connect(new TOutsideChanges(m_store, *m_notebook, *this, m_tray->Icon(), this),
+            &TOutsideChanges::firstPageReloaded, m_desktop, &TDesktopDisplay::RefreshText);
     ApplySettings();
     setWindowTitle(QStringLiteral("Notavo"));
 }

@@ -11,7 +11,10 @@
 #include "gui/widgets/PadMemo.h"
 #include "gui/widgets/PadTabSet.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QScrollBar>
+#include <QTextCursor>
 #include <QVariant>
 
 namespace notavo {
@@ -150,6 +153,61 @@ void TNotebook::AddPageView(const QString &title, QString text)
         SelectPage(m_tabs.Tabs()->count() - 1);
     if (m_tabs.Tabs()->count() == 1)
         notifyFirstPage();
+}
+
+void TNotebook::AppendPageView(const QString &title, QString text)
+{
+    if (PageCount() == 0) {
+        AddPageView(title, std::move(text));
+        return;
+    }
+    // The new layer would become the active one: the page on screen stays, and so does
+    // the keyboard's focus in it.
+    const int current = CurrentPage();
+    QWidget *focus = QApplication::focusWidget();
+    m_tabs.Tabs()->add(textcodec::oneLine(title));
+    TLayer *layer = m_layers.AddLayer();
+    layer->setProperty(kPendingText, std::move(text)); // its editor is made when it shows
+    m_layers.SetActiveLayerIndex(current);
+    m_tabs.SetTabIndex(current);
+    if (focus && QApplication::focusWidget() != focus)
+        focus->setFocus(Qt::OtherFocusReason);
+}
+
+bool TNotebook::HasUnsavedEdits(int index) const
+{
+    TPadMemo *editor = CreatedEditorAt(index);
+    return editor && editor->document()->isModified();
+}
+
+void TNotebook::ReplacePage(int index, const QString &title, QString text)
+{
+    if (index < 0 || index >= PageCount())
+        return;
+    const QString line = textcodec::oneLine(title);
+    if (PageTitle(index) != line)
+        m_tabs.Tabs()->replace(index, line);
+    TLayer *layer = m_layers.Layers(index);
+    TPadMemo *editor = editorIn(layer, false);
+    if (!editor) {
+        layer->setProperty(kPendingText, std::move(text));
+        return;
+    }
+    editor->setAccessibleName(line);
+    // Numbers, not the cursor: a cursor follows the text it is in when that is replaced.
+    const int anchor = editor->textCursor().anchor();
+    const int position = editor->textCursor().position();
+    const int vertical = editor->verticalScrollBar()->value();
+    const int horizontal = editor->horizontalScrollBar()->value();
+    editor->SetPageText(std::move(text));
+    const int end = editor->document()->characterCount() - 1;
+    QTextCursor cursor(editor->document());
+    cursor.setPosition(qMin(anchor, end));
+    cursor.setPosition(qMin(position, end), QTextCursor::KeepAnchor);
+    editor->setTextCursor(cursor);
+    editor->verticalScrollBar()->setValue(vertical);
+    editor->horizontalScrollBar()->setValue(horizontal);
+    editor->document()->setModified(false);
 }
 
 void TNotebook::CreatePage(const QString &title)

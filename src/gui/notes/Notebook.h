@@ -50,6 +50,14 @@ public:
     // makes the default page when there is none; page 0 is shown.
     void LoadPages();
     void AddPageView(const QString &title, QString text);
+    // A page at the end that does not become current (one that appeared from outside while
+    // the user works on another); no store access.
+    void AppendPageView(const QString &title, QString text);
+    // Whether the page holds edits that have not reached its file.
+    bool HasUnsavedEdits(int index) const;
+    // Shows another version of a page, unchanged: the title, and the text with the caret,
+    // the selection and the scroll position kept where they still fit; no store access.
+    void ReplacePage(int index, const QString &title, QString text);
     // A new page, written at once; only the one page the window cannot do without is shown
     // when its file cannot be made (it is written at the first save that succeeds).
     void CreatePage(const QString &title);
