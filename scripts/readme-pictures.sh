@@ -9,6 +9,7 @@
 #   tabstrip-pagemenu.png  the page menu (Alt+D) over the tab strip
 #   msgbox.png             the question Ctrl+Del asks before a page goes to the trash
 #   options-hotkey.png     the options (F8), hotkey page, with the default Ctrl+D
+#   page-search.png        the search across every page (Ctrl+Shift+F) for 报告
 #   tray-balloon.png       the balloon of the first hide into the tray
 #   messenger.png          the messenger: a line from 张三 has arrived
 #   messenger-offer.png    the messenger: a conversation and an offered folder
@@ -212,6 +213,19 @@ activate "$options"
 xdotool key ctrl+Tab # 常规 → 热键
 sleep 0.5
 picture "$options" options-hotkey.png
+xdotool key Escape
+sleep 0.3
+
+# ---- the search across every page ------------------------------------------------------------
+activate "$notes"
+before=$(windows_of "${pids[0]}")
+xdotool key ctrl+shift+f
+search=$(new_window "${pids[0]}" "$before")
+activate "$search"
+type_slowly "报告"
+xdotool key Return
+sleep 0.5
+picture_of page-search.png 0 "$notes" "$search"
 xdotool key Escape
 sleep 0.3
 

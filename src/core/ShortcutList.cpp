@@ -18,10 +18,11 @@ struct TShortcutEntry
 constexpr int kKeyCells = 16;
 
 // clang-format off
-constexpr std::array<TShortcutEntry, 20> kEntries = {{
+constexpr std::array<TShortcutEntry, 21> kEntries = {{
     {1, u"Ctrl+F", u"查找字符串。"},
     {1, u"Ctrl+H", u"替换字符串。"},
     {1, u"F3", u"继续查找。"},
+    {1, u"Ctrl+Shift+F", u"在全部页面中查找。"},
     {2, u"Ctrl+N", u"新建页面。"},
     {2, u"Ctr+Del", u"删除页面。"},
     {2, u"F2", u"修改页面标题。"},

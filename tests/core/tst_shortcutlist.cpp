@@ -55,6 +55,7 @@ void TestShortcutList::wholeText()
                                             "  -  查找字符串。\r\n"
                                             "Ctrl+H            -  替换字符串。\r\n"
                                             "F3                -  继续查找。\r\n"
+                                            "Ctrl+Shift+F      -  在全部页面中查找。\r\n"
                                             "\r\n"
                                             "Ctrl+N            -  新建页面。\r\n"
                                             "Ctr+Del           -  删除页面。\r\n"

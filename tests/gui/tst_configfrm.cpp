@@ -5,6 +5,7 @@
 #include "core/TemplateEntries.h"
 #include "gui/dialogs/ConfigFrm.h"
 #include "gui/dialogs/MsgBox.h"
+#include "gui/shell/DesktopSession.h"
 #include "gui/shell/DialogSeam.h"
 #include "gui/shell/StoredLook.h"
 #include "gui/widgets/HotKeyEdit.h"
@@ -147,6 +148,8 @@ private Q_SLOTS:
     void cleanup();
 
     void layout();
+    void unsupportedDesktopIsNamed_data();
+    void unsupportedDesktopIsNamed();
     void checkBoxes_data();
     void checkBoxes();
     void radioGroups_data();
@@ -191,6 +194,55 @@ void TestConfigForm::cleanup()
              qPrintable(dialogseam::unexpected().join(QLatin1Char('\n'))));
     dialogseam::reset();
     m_config.reset();
+}
+
+void TestConfigForm::unsupportedDesktopIsNamed_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<bool>("supported");
+    QTest::newRow("X11") << "xcb" << true;
+    QTest::newRow("Wayland") << "wayland" << false;
+    QTest::newRow("no window system") << "offscreen" << false;
+}
+
+void TestConfigForm::unsupportedDesktopIsNamed()
+{
+    QFETCH(QString, platform);
+    QFETCH(bool, supported);
+    desktopsession::setPlatformNameForTests(platform);
+    TConfigForm form;
+    desktopsession::setPlatformNameForTests(QString());
+    const struct
+    {
+        const char *page;
+        const char *label;
+        QString text;
+    } notes[] = {
+            {"HotKeyTabSheet", "HotKeyUnsupportedLabel",
+             QStringLiteral("当前桌面不支持全局热键，热键不会生效。")},
+            {"DesktopTabSheet", "DesktopUnsupportedLabel",
+             QStringLiteral("当前桌面不支持在桌面上显示文字。")},
+    };
+    for (const auto &note : notes) {
+        auto *page = form.findChild<QWidget *>(QLatin1String(note.page));
+        QVERIFY(page);
+        auto *label = page->findChild<QLabel *>(QLatin1String(note.label));
+        QCOMPARE(label != nullptr, !supported);
+        if (!label)
+            continue;
+        QCOMPARE(label->text(), note.text);
+        // On the page, below what is there already.
+        form.PageControl()->setCurrentWidget(page);
+        form.show();
+        QVERIFY(page->rect().contains(label->geometry()));
+        QVERIFY(label->sizeHint().width() <= label->width() || label->wordWrap());
+        for (QWidget *other : page->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (other != label && other->isVisible())
+                QVERIFY2(!other->geometry().intersects(label->geometry()),
+                         qPrintable(other->objectName()));
+        }
+        form.hide();
+    }
 }
 
 void TestConfigForm::layout()

@@ -32,6 +32,7 @@ private Q_SLOTS:
     void startUpFailures_data();
     void startUpFailures();
     void switchingAndExit();
+    void noDesktopWindow();
     void settingsAreSentAtOnce();
     void margin_data();
     void margin();
@@ -178,6 +179,30 @@ void TestDesktopDisplay::switchingAndExit()
 
     m_display->OnDesktopAction()->trigger();
     QVERIFY(!m_config->OnDesktop && !m_display->OnDesktopAction()->isChecked());
+}
+
+void TestDesktopDisplay::noDesktopWindow()
+{
+    // A Wayland session: no window to draw on.
+    m_hook.listView = 0;
+    m_config->OnDesktop = true;
+    // The start asks nothing and draws nothing; the setting waits for an X11 session.
+    m_display->StartUp();
+    QCOMPARE(dialogseam::shown(), QStringList{});
+    QVERIFY(!m_hook.installed);
+    QVERIFY(!m_display->OnDesktopAction()->isChecked());
+    QVERIFY(m_config->OnDesktop);
+    m_display->Reapply();
+    QCOMPARE(dialogseam::shown(), QStringList{});
+    QVERIFY(!m_hook.installed);
+
+    // Switched on: it says why it stays off.
+    dialogseam::setNextAnswer(ModalResult::Ok);
+    m_display->OnDesktopAction()->trigger();
+    QCOMPARE(dialogseam::shown(), QStringList{"当前桌面不支持在桌面上显示文字。"});
+    QVERIFY(!m_hook.installed);
+    QVERIFY(!m_display->OnDesktopAction()->isChecked());
+    QVERIFY(!m_config->OnDesktop);
 }
 
 void TestDesktopDisplay::settingsAreSentAtOnce()

@@ -217,9 +217,10 @@ void TestMainForm::menus()
     QCOMPARE(names(menu(0)),
              (QStringList{"LoadFromFileAction", "SaveToFileAction", "-", "PrintAction",
                           "BackUpAction", "-", "HideAction", "-", "ExitAction"}));
-    QCOMPARE(names(menu(1)), (QStringList{"UndoAction", "-", "CutAction", "CopyAction",
-                                          "PasteAction", "-", "FindAction", "FindNextAction",
-                                          "ReplaceAction", "-", "SelectAllAction"}));
+    QCOMPARE(names(menu(1)),
+             (QStringList{"UndoAction", "-", "CutAction", "CopyAction", "PasteAction", "-",
+                          "FindAction", "FindNextAction", "ReplaceAction", "FindInPagesAction", "-",
+                          "SelectAllAction"}));
     QCOMPARE(names(menu(2)),
              (QStringList{"NewPageAction", "DeletePageAction", "-", "ChgPageTitleAction"}));
     QCOMPARE(names(menu(3)), (QStringList{"FontAction", "BgColorAction", "-", "WordWrapAction"}));
@@ -276,6 +277,9 @@ void TestMainForm::commands_data()
     QTest::newRow("select all") << "SelectAllAction"
                                 << "全选(&A)"
                                 << "Ctrl+A";
+    QTest::newRow("find in pages") << "FindInPagesAction"
+                                   << "全部页面查找(&L)..."
+                                   << "Ctrl+Shift+F";
     QTest::newRow("new") << "NewPageAction"
                          << "新建(&N)"
                          << "Ctrl+N";

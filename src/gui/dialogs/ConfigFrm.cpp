@@ -3,6 +3,7 @@
 #include "core/TemplateEntries.h"
 #include "gui/dialogs/InputMemoFrm.h"
 #include "gui/dialogs/MsgBox.h"
+#include "gui/shell/DesktopSession.h"
 #include "gui/shell/DialogSeam.h"
 #include "gui/shell/Pickers.h"
 #include "gui/widgets/HotKeyEdit.h"
@@ -197,7 +198,7 @@ TConfigForm::TConfigForm(QWidget *owner)
     // Tab runs from the page tabs through the shown page, top to bottom, to the buttons below.
     QWidget *lastOnPages = m_pages;
     for (QWidget *w = m_pages->nextInFocusChain(); w != m_pages; w = w->nextInFocusChain()) {
-        if (m_pages->isAncestorOf(w))
+        if (m_pages->isAncestorOf(w) && w->focusPolicy() != Qt::NoFocus)
             lastOnPages = w;
     }
     setTabOrder(lastOnPages, m_okButton);
@@ -260,6 +261,13 @@ void TConfigForm::buildHotKeyPage()
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
         item->setData(Qt::UserRole, static_cast<int>(m.bit));
+    }
+    // Where no program can have a global hotkey (Wayland), the page says so.
+    if (!desktopsession::isX11()) {
+        QLabel *note = label(page, QStringLiteral("当前桌面不支持全局热键，热键不会生效。"), 8, 130,
+                             "HotKeyUnsupportedLabel");
+        note->setWordWrap(true);
+        note->setGeometry(8, 130, 268, 36);
     }
 }
 
@@ -351,6 +359,13 @@ void TConfigForm::buildDesktopPage()
             button(page, "DesktoFontButton", QStringLiteral("文字字体"), QRect(8, 176, 90, 23));
     QPushButton *color = button(page, "SeperatorColorButton", QStringLiteral("分割线颜色"),
                                 QRect(106, 176, 90, 23));
+    // The text is drawn on the X11 root window; elsewhere there is none to draw on.
+    if (!desktopsession::isX11()) {
+        QLabel *note = label(page, QStringLiteral("当前桌面不支持在桌面上显示文字。"), 8, 203,
+                             "DesktopUnsupportedLabel");
+        note->setWordWrap(true);
+        note->setGeometry(8, 203, 268, 18);
+    }
     connect(font, &QPushButton::clicked, this, &TConfigForm::chooseDesktopFont);
     connect(color, &QPushButton::clicked, this, &TConfigForm::chooseSeperatorColor);
 }

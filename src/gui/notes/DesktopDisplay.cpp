@@ -169,6 +169,12 @@ bool TDesktopDisplay::ShowOnDesk(bool on, QWidget *owner, TPadMemo *editor)
         m_hook.SetDeskHook(0);
         return false;
     }
+    // Without an X11 desktop (Wayland) there is no window to draw the text on.
+    if (!hasDesktopWindow()) {
+        reportToUser(owner, QStringLiteral("当前桌面不支持在桌面上显示文字。"),
+                     MsgKind::Information);
+        return false;
+    }
     if (m_hook.FindActiveDesktop() != 0) {
         reportToUser(owner, QStringLiteral("当活动桌面存在时，文字不能在桌面上显示！"),
                      MsgKind::Information);
@@ -234,10 +240,21 @@ void TDesktopDisplay::UpdateMenuState()
     m_margin->setText(kMarginCaption + QString::number(m_config.AligmentSpace));
 }
 
+bool TDesktopDisplay::hasDesktopWindow() const
+{
+    return m_hook.GetDesktopListView() != 0;
+}
+
 void TDesktopDisplay::StartUp()
 {
     m_started = true;
     UpdateMenuState();
+    // A start on a desktop without the display leaves the setting for the next X11 session
+    // and asks nothing: the options page says why it is off.
+    if (m_config.OnDesktop && !hasDesktopWindow()) {
+        m_onDesktop->setChecked(false);
+        return;
+    }
     const bool shown = ShowOnDesk(m_config.OnDesktop, m_host.OwnerWindow(), firstPage());
     m_onDesktop->setChecked(shown);
     m_config.OnDesktop = shown;
@@ -246,6 +263,8 @@ void TDesktopDisplay::StartUp()
 void TDesktopDisplay::Reapply()
 {
     UpdateMenuState();
+    if (!hasDesktopWindow())
+        return; // the options page says why; the command says it when it is chosen
     if (m_config.OnDesktop != m_onDesktop->isChecked())
         switchDisplay(!m_onDesktop->isChecked());
     else if (m_config.OnDesktop)

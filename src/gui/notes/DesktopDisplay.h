@@ -75,6 +75,8 @@ public:
     void Shutdown();
 
 private:
+    // Whether the desktop has a window to draw on (X11 has its root window; Wayland none).
+    bool hasDesktopWindow() const;
     // OnDesktopAction: the display switched to wanted (the opposite of the former check).
     void switchDisplay(bool wanted);
     void chooseFont();

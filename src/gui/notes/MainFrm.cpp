@@ -16,6 +16,7 @@
 #include "gui/notes/OptionsCommands.h"
 #include "gui/notes/OutsideChanges.h"
 #include "gui/notes/PageKeys.h"
+#include "gui/notes/PageSearchCommand.h"
 #include "gui/notes/ReminderCommands.h"
 #include "gui/notes/TrayIcon.h"
 #include "gui/shell/Command.h"
@@ -157,6 +158,7 @@ void TMainForm::createFeatures(const TPlatformServices &platform, const TClock &
     m_insert = new TInsertCommands(*m_notebook, m_config, this);
     m_options = new TOptionsCommands(*m_notebook, m_config, m_shell, this);
     m_findReplace = new TFindReplace(*m_notebook, this);
+    m_pageSearch = new TPageSearchCommand(*m_notebook, *this, this);
     m_files = new TFileCommands(*m_notebook, m_shell,
                                 {[this] {
                                      // The conversation log goes into the backup as it stands.
@@ -176,7 +178,7 @@ void TMainForm::createFeatures(const TPlatformServices &platform, const TClock &
     for (const QList<QAction *> &actions :
          {m_edit->Actions(), m_programs->Actions(), m_messenger->Actions(), m_insert->Actions(),
           m_options->Actions(), m_findReplace->Actions(), m_files->Actions(),
-          m_reminders->Actions(), m_desktop->Actions()})
+          m_reminders->Actions(), m_desktop->Actions(), QList<QAction *>{m_pageSearch->Action()}})
         addActions(actions);
     m_tray = new TTrayIcon(windowIcon(),
                            {m_programs->NotepadAction(), m_programs->CalcAction(),
@@ -308,8 +310,8 @@ void TMainForm::createMenus()
     add(menu("EditMenu", QStringLiteral("编辑(&E)")),
         {m_edit->UndoAction(), nullptr, m_edit->CutAction(), m_edit->CopyAction(),
          m_edit->PasteAction(), nullptr, m_findReplace->FindAction(),
-         m_findReplace->FindNextAction(), m_findReplace->ReplaceAction(), nullptr,
-         m_edit->SelectAllAction()});
+         m_findReplace->FindNextAction(), m_findReplace->ReplaceAction(), m_pageSearch->Action(),
+         nullptr, m_edit->SelectAllAction()});
     add(menu("PageMenu", QStringLiteral("页面(&P)")),
         {m_newPageAction, m_deletePageAction, nullptr, m_chgPageTitleAction});
     add(menu("FormatMenu", QStringLiteral("格式(&O)")),

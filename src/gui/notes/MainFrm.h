@@ -33,6 +33,7 @@ class TOptionsCommands;
 class TPadMemo;
 class TPadTabSet;
 class TPageKeys;
+class TPageSearchCommand;
 class TProgramLaunchers;
 class TReminderCommands;
 class TSysHotKey;
@@ -148,6 +149,7 @@ private:
     TSysHotKey *m_sysHotKey = nullptr;
     TInsertCommands *m_insert = nullptr;
     TFindReplace *m_findReplace = nullptr;
+    TPageSearchCommand *m_pageSearch = nullptr;
     TFileCommands *m_files = nullptr;
     TOptionsCommands *m_options = nullptr;
     TBTBeeper *m_beeper = nullptr;

@@ -57,6 +57,14 @@ QString TNotebook::PageTitle(int index) const
     return m_tabs.Tabs()->at(index);
 }
 
+QString TNotebook::PageText(int index) const
+{
+    TLayer *layer = m_layers.Layers(index);
+    if (TPadMemo *editor = editorIn(layer, false))
+        return editor->PageText();
+    return layer ? layer->property(kPendingText).toString() : QString();
+}
+
 TPadMemo *TNotebook::editorIn(TLayer *layer, bool create) const
 {
     if (!layer)

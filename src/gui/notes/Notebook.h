@@ -41,6 +41,9 @@ public:
     // The editor of a page if it was made already, else nullptr (such a page is unchanged).
     TPadMemo *CreatedEditorAt(int index) const;
     QString PageTitle(int index) const;
+    // The text of a page (line breaks LF, or as read from its file), without making its
+    // editor.
+    QString PageText(int index) const;
     int CurrentPage() const;
     void SelectPage(int index);
     // Moves by delta pages, round the ends.
