@@ -10,6 +10,20 @@
 
 namespace notavo {
 
+QPlainTextEdit *StyleMessengerText(QPlainTextEdit *view, bool readOnly)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(14);
+    view->setFont(font);
+    view->setReadOnly(readOnly);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QPalette palette = view->palette();
+    for (const auto role : {QPalette::Highlight, QPalette::HighlightedText})
+        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+    view->setPalette(palette);
+    return view;
+}
+
 TConversationView::TConversationView(TMessengerSession &session, bool loadsEarlier, QWidget *parent)
     : QPlainTextEdit(parent)
     , m_session(session)

@@ -6,6 +6,10 @@ namespace notavo {
 
 class TMessengerSession;
 
+// The look of the messenger's text boxes (input box, conversation and record): 14-pixel Arial,
+// a scroll bar always there, and a selection that stays visible without the focus.
+QPlainTextEdit *StyleMessengerText(QPlainTextEdit *view, bool readOnly);
+
 // A view of the messenger's conversation that holds only its later part: the conversation
 // page shows the last KeptLines lines and lets go of older ones as new lines come; the record
 // page starts the same and loads older parts when scrolled to the top. The whole conversation

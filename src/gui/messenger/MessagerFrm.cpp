@@ -70,21 +70,6 @@ const QString kHintContent =
         QStringLiteral("请用“编辑—〉通讯纪录—〉修改”菜单修改此处内容，然后别忘了保存。"
                        "Ctr+F查找,Ctr+D隐藏");
 
-QPlainTextEdit *styled(QPlainTextEdit *view, bool readOnly)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(14);
-    view->setFont(font);
-    view->setReadOnly(readOnly);
-    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // The selection stays visible without the focus.
-    QPalette palette = view->palette();
-    for (const auto role : {QPalette::Highlight, QPalette::HighlightedText})
-        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
-    view->setPalette(palette);
-    return view;
-}
-
 } // namespace
 
 QString TMessagerForm::PendingReceivedText()
@@ -183,7 +168,7 @@ void TMessagerForm::buildWidgets()
     connect(m_locateBar, &TLocateBar::refreshRequested, this,
             [this] { m_session.Engine().Refresh(); });
     middleLayout->addWidget(m_locateBar);
-    m_inputBox = styled(new QPlainTextEdit(middle), false);
+    m_inputBox = StyleMessengerText(new QPlainTextEdit(middle), false);
     m_inputBox->setObjectName(QStringLiteral("memoInfo"));
     m_inputBox->setAccessibleName(QStringLiteral("输入框"));
     m_inputBox->setMinimumHeight(40);
@@ -199,7 +184,7 @@ void TMessagerForm::buildWidgets()
     connect(m_attachmentBar, &TAttachmentBar::sendRequested, this, &TMessagerForm::Send);
     bottomLayout->addWidget(m_attachmentBar);
     m_conversationView = new TConversationView(m_session, false, bottom);
-    styled(m_conversationView, true);
+    StyleMessengerText(m_conversationView, true);
     m_conversationView->setObjectName(QStringLiteral("memoContent"));
     m_conversationView->setAccessibleName(QStringLiteral("通讯内容"));
     bottomLayout->addWidget(m_conversationView, 1);
@@ -210,7 +195,7 @@ void TMessagerForm::buildWidgets()
     auto *recordLayout = new QVBoxLayout(m_recordPage);
     recordLayout->setContentsMargins(0, 0, 0, 0);
     m_recordView = new TConversationView(m_session, true, m_recordPage);
-    styled(m_recordView, true);
+    StyleMessengerText(m_recordView, true);
     m_recordView->setObjectName(QStringLiteral("memoChatContent"));
     m_recordView->setAccessibleName(QStringLiteral("通讯记录"));
     recordLayout->addWidget(m_recordView);
