@@ -3,7 +3,12 @@
 #include "core/Errors.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSocketNotifier>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace notavo {
 
@@ -28,8 +33,40 @@ TPageSync::TPageSync(TDataManager &store, IPageViews &views, QObject *parent)
     m_timer.setSingleShot(true);
     m_timer.setInterval(DefaultDelayMs);
     connect(&m_timer, &QTimer::timeout, this, &TPageSync::Check);
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &TPageSync::schedule);
-    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &TPageSync::schedule);
+    m_inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_inotify >= 0) {
+        m_notifier = new QSocketNotifier(m_inotify, QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, &TPageSync::readEvents);
+    }
+}
+
+TPageSync::~TPageSync()
+{
+    delete m_notifier;
+    if (m_inotify >= 0)
+        ::close(m_inotify);
+}
+
+void TPageSync::readEvents()
+{
+    alignas(inotify_event) char buffer[16384];
+    bool any = false;
+    for (;;) {
+        const ssize_t n = ::read(m_inotify, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        for (ssize_t at = 0; at < n;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+            if (event->wd == m_watch && (event->mask & IN_IGNORED)) {
+                m_watch = -1; // the folder went: made again after the look
+                m_watchedDir.clear();
+            }
+            any = true;
+            at += ssize_t(sizeof(inotify_event)) + event->len;
+        }
+    }
+    if (any)
+        schedule();
 }
 
 void TPageSync::Start()
@@ -42,14 +79,15 @@ void TPageSync::Stop()
 {
     m_running = false;
     m_timer.stop();
-    const QStringList watched = WatchedPaths();
-    if (!watched.isEmpty())
-        m_watcher.removePaths(watched);
+    if (m_watch >= 0)
+        ::inotify_rm_watch(m_inotify, m_watch);
+    m_watch = -1;
+    m_watchedDir.clear();
 }
 
 QStringList TPageSync::WatchedPaths() const
 {
-    return m_watcher.directories() + m_watcher.files();
+    return m_watchedDir.isEmpty() ? QStringList() : QStringList{m_watchedDir};
 }
 
 void TPageSync::schedule()
@@ -66,25 +104,18 @@ void TPageSync::schedule()
 void TPageSync::renewWatches()
 {
     const QString dir = QDir::cleanPath(m_store.DataDir());
-    QStringList wanted;
-    if (QFileInfo(dir).isDir())
-        wanted << dir;
-    for (const QString &path : m_store.Files())
-        if (QFileInfo::exists(path))
-            wanted << QDir::cleanPath(path);
-    const QStringList watched = WatchedPaths();
-    QStringList gone;
-    for (const QString &path : watched)
-        if (!wanted.contains(path))
-            gone << path;
-    QStringList added;
-    for (const QString &path : wanted)
-        if (!watched.contains(path))
-            added << path;
-    if (!gone.isEmpty())
-        m_watcher.removePaths(gone);
-    if (!added.isEmpty())
-        m_watcher.addPaths(added);
+    if (m_inotify < 0 || (m_watch >= 0 && m_watchedDir == dir))
+        return;
+    if (m_watch >= 0)
+        ::inotify_rm_watch(m_inotify, m_watch);
+    m_watchedDir.clear();
+    // Writes in place, renames over a file, new and removed files, and the folder's own end.
+    constexpr uint32_t mask = IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_CREATE | IN_DELETE |
+                              IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF |
+                              IN_ONLYDIR;
+    m_watch = ::inotify_add_watch(m_inotify, QFile::encodeName(dir).constData(), mask);
+    if (m_watch >= 0)
+        m_watchedDir = dir;
 }
 
 void TPageSync::Check()

@@ -3,14 +3,16 @@
 #include "core/DataManager.h"
 
 #include <QElapsedTimer>
-#include <QFileSystemWatcher>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 
 #include <functional>
+
+class QSocketNotifier;
 
 namespace notavo {
 
@@ -51,8 +53,10 @@ public:
 // Keeps the pages of the window in step with page files that other programs change: a
 // folder kept in sync with other computers, a restored backup, another editor.
 //
-// It watches the Data folder and every page file (a sync tool renames its copy over the
-// file, which ends a watch on the file itself: the watches are renewed after every look).
+// It watches the Data folder, whose watch also reports every write, rename, creation and
+// removal of the files in it (one watch, however many pages; a sync tool that renames its
+// copy over a page file is seen as well as a writer in place). Should the folder itself be
+// replaced, the watch is made again after the next look.
 // Events are gathered for a short while, then one look compares every page file with what
 // the store knows of it, so the program's own writes never count. A page changed outside
 // is reloaded, or, with unsaved edits, kept beside its edits as a page of its own; a page
@@ -70,6 +74,7 @@ public:
     static constexpr int MaxDelayMs = 2000;
 
     TPageSync(TDataManager &store, IPageViews &views, QObject *parent = nullptr);
+    ~TPageSync() override;
 
     // Starts watching (after the window shows the store's pages).
     void Start();
@@ -79,7 +84,7 @@ public:
     void SetDelay(int ms) { m_timer.setInterval(ms); }
     // One look now.
     void Check();
-    // The files and folder being watched.
+    // The folder being watched (empty when it is not).
     QStringList WatchedPaths() const;
 
 Q_SIGNALS:
@@ -94,7 +99,11 @@ private:
 
     TDataManager &m_store;
     IPageViews &m_views;
-    QFileSystemWatcher m_watcher;
+    void readEvents();
+    int m_inotify = -1;
+    int m_watch = -1;
+    QString m_watchedDir;
+    QPointer<QSocketNotifier> m_notifier;
     QTimer m_timer;
     QElapsedTimer m_firstEvent; // since the first event the coming look answers
     std::function<bool()> m_busy;

@@ -309,12 +309,13 @@ void TestPageSync::watchesFollowRenames()
     sync.SetDelay(50);
     sync.Start();
     const QString path = QDir::cleanPath(m_data + QStringLiteral("a.txt"));
-    QVERIFY(sync.WatchedPaths().contains(path));
+    // One watch on the folder, however many pages.
+    QCOMPARE(sync.WatchedPaths(), QStringList{QDir::cleanPath(m_data)});
     for (int round = 1; round <= 3; ++round) {
         const QString text = QStringLiteral("%1\r\n").arg(round);
         writeAs(writer, path, pageBytes(0, "a", text));
         QTRY_COMPARE_WITH_TIMEOUT(views.texts.at(0), text, 5000);
-        QTRY_VERIFY(sync.WatchedPaths().contains(path));
+        QCOMPARE(sync.WatchedPaths(), QStringList{QDir::cleanPath(m_data)});
     }
     QCOMPARE(views.reloads, 3);
 }
