@@ -6,11 +6,10 @@
 #include "core/PubUtils.h"
 #include "core/SystemErrors.h"
 
-#include <QCryptographicHash>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSysInfo>
@@ -19,10 +18,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <tuple>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
+#include <time.h>
 
 namespace notavo {
 
@@ -541,21 +544,38 @@ void TDataManager::renumberFile(int index)
 
 std::optional<TDataManager::TFileStamp> TDataManager::stampOf(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
+    // One stat(2), times in nanoseconds: cheap enough for a notebook of 10,000 pages.
+    struct stat st
+    {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return std::nullopt;
-    const qint64 modified = info.lastModified().toMSecsSinceEpoch();
-    // Times count in milliseconds: a file written again within the same one could keep its
-    // stamp. A stamp is trusted only once its file has stood still for a while; until then
-    // the content is compared.
-    if (std::abs(QDateTime::currentMSecsSinceEpoch() - modified) < kStampSettleMs)
+    const auto nanoseconds = [](const timespec &t) {
+        return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    };
+    const qint64 modified = nanoseconds(st.st_mtim);
+    // A file written again within one tick of the file system's clock could keep its stamp.
+    // A stamp is trusted only once its file has stood still for a while; until then the
+    // content is compared.
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    if (std::abs(nanoseconds(now) - modified) < kStampSettleMs * 1'000'000)
         return std::nullopt;
-    return TFileStamp{info.size(), modified, info.metadataChangeTime().toMSecsSinceEpoch()};
+    return TFileStamp{qint64(st.st_size), modified, nanoseconds(st.st_ctim)};
 }
 
 QByteArray TDataManager::textHashOfEncoded(QByteArrayView utf16le)
 {
-    return QCryptographicHash::hash(utf16le, QCryptographicHash::Sha256);
+    // Only ever compared within one run, never stored: two fast 64-bit hashes of different
+    // seeds tell versions apart as well as a cryptographic digest here, at many times its
+    // speed.
+    const size_t first = qHashBits(utf16le.data(), size_t(utf16le.size()), 0x4e6f7461);
+    const size_t second = qHashBits(utf16le.data(), size_t(utf16le.size()), 0x766f5061);
+    QByteArray digest(2 * sizeof(size_t) + sizeof(qsizetype), Qt::Uninitialized);
+    const qsizetype length = utf16le.size();
+    std::memcpy(digest.data(), &first, sizeof first);
+    std::memcpy(digest.data() + sizeof first, &second, sizeof second);
+    std::memcpy(digest.data() + 2 * sizeof first, &length, sizeof length);
+    return digest;
 }
 
 QByteArray TDataManager::textHash(QStringView crlfText)

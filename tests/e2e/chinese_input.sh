@@ -128,11 +128,7 @@ mkdir -p "$NOTAVO_HOME/Data"
 { cat "$tmp/bom"; printf '[Messager]\r\nUserName=张三\r\n' | iconv -f UTF-8 -t UTF-16LE; } \
     >"$NOTAVO_HOME/MSGConfig.ini"
 step "start $notavo"
-start_notavo
-wait_for 20 "the notes window did not appear" managed_notes_window "$notavo_pid"
-win=$(managed_notes_window "$notavo_pid")
-xdotool windowactivate --sync "$win" 2>/dev/null || true
-wait_for 5 "the notes window did not become active" is_active "$win"
+start_notes_window
 sleep 0.5
 
 # 1. The page.

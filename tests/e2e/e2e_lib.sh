@@ -213,6 +213,27 @@ page_file() {
     echo "${files[0]}"
 }
 page_holds() { decode_utf16 "$(page_file)" | grep -qF -- "$1"; }
+# write_page N NUMBER TITLE TEXT: Data/pN.txt as the program writes a page (UTF-16LE with its
+# byte-order mark, CR LF): the position number, the title, an empty line, the text.
+write_page() {
+    mkdir -p "$NOTAVO_HOME/Data"
+    { printf '\xff\xfe'; printf '%s\r\n%s\r\n\r\n%s\r\n' "$2" "$3" "$4" | iconv -f UTF-8 -t UTF-16LE; } \
+        >"$NOTAVO_HOME/Data/p$1.txt"
+}
+text_of() { decode_utf16 "$NOTAVO_HOME/Data/p$1.txt" | tail -n +4; } # the text of Data/pN.txt
+expect_text() { # N, expected text
+    local got
+    got=$(text_of "$1")
+    [[ $got == "$2" ]] || fail "page $1 holds '$got', expected '$2'"
+}
+# Starts Notavo (arguments go to it) and waits for its notes window, active: sets $win.
+start_notes_window() {
+    start_notavo "$@"
+    wait_for 20 "the notes window did not appear" managed_notes_window "$notavo_pid"
+    win=$(managed_notes_window "$notavo_pid")
+    xdotool windowactivate --sync "$win" 2>/dev/null || true
+    wait_for 5 "the notes window did not become active" is_active "$win"
+}
 
 type_text() { # window, text
     xdotool windowactivate --sync "$1" 2>/dev/null || true

@@ -56,11 +56,7 @@ utf16_page 0 笔记 original >"$NOTAVO_HOME/Data/p0.txt"
 { cat "$tmp/bom"; printf '[Messager]\r\nMessager=False\r\n' | iconv -f UTF-8 -t UTF-16LE; } \
     >"$NOTAVO_HOME/Config.ini"
 step "start $notavo"
-start_notavo
-wait_for 20 "the notes window did not appear" managed_notes_window "$notavo_pid"
-win=$(managed_notes_window "$notavo_pid")
-xdotool windowactivate --sync "$win" 2>/dev/null || true
-wait_for 5 "the notes window did not become active" is_active "$win"
+start_notes_window
 sleep 0.5
 
 # 1. Replaced while unchanged in the window: the page shows the new version.

@@ -27,18 +27,7 @@ shots=$3
 # shellcheck source=tests/e2e/e2e_lib.sh
 source "$here/e2e_lib.sh"
 
-# page N TITLE TEXT: writes a page file at position N.
-page() {
-    mkdir -p "$NOTAVO_HOME/Data"
-    { printf '\xff\xfe'; printf '%s\r\n%s\r\n\r\n%s\r\n' "$1" "$2" "$3" | iconv -f UTF-8 -t UTF-16LE; } \
-        >"$NOTAVO_HOME/Data/p$1.txt"
-}
-text_of() { decode_utf16 "$NOTAVO_HOME/Data/p$1.txt" | tail -n +4; }
-expect_text() { # page, expected text
-    local got
-    got=$(text_of "$1")
-    [[ $got == "$2" ]] || fail "page $1 holds '$got', expected '$2'"
-}
+page() { write_page "$1" "$1" "$2" "$3"; } # page N TITLE TEXT, at position N
 key() { xdotool key --clearmodifiers "$@"; sleep 0.2; }
 
 page 0 备忘 "milk and bread"

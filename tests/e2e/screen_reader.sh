@@ -49,13 +49,7 @@ mkdir -p "$HOME"
 ip link set lo up
 ip route add default dev lo src 127.0.0.1
 
-# page N TITLE TEXT: writes a page file.
-page() {
-    mkdir -p "$NOTAVO_HOME/Data"
-    { printf '\xff\xfe'; printf '%s\r\n%s\r\n\r\n%s\r\n' "$1" "$2" "$3" | iconv -f UTF-8 -t UTF-16LE; } \
-        >"$NOTAVO_HOME/Data/p$1.txt"
-}
-text_of() { decode_utf16 "$NOTAVO_HOME/Data/p$1.txt" | tail -n +4; }
+page() { write_page "$1" "$1" "$2" "$3"; } # page N TITLE TEXT, at position N
 probe() { /usr/bin/python3 "$probe" "$1" Notavo "${@:2}"; }
 
 page 0 工作 one
