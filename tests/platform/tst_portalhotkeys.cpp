@@ -171,7 +171,9 @@ void TestPortalHotKeys::bindsAndReportsPresses()
     QCOMPARE(sessions.size(), 1);
     const QJsonObject sessionOptions = sessions[0][1].toObject();
     QVERIFY(!sessionOptions.value(QStringLiteral("handle_token")).toString().isEmpty());
-    QVERIFY(!sessionOptions.value(QStringLiteral("session_handle_token")).toString().isEmpty());
+    // Named after the shortcut, the same at every start.
+    QCOMPARE(sessionOptions.value(QStringLiteral("session_handle_token")).toString(),
+             QStringLiteral("notavo_show_notes"));
     QList<QJsonArray> binds = portal.calls(QStringLiteral("BindShortcuts"));
     QCOMPARE(binds.size(), 1);
     QVERIFY(binds[0][1].toString().startsWith(

@@ -167,8 +167,6 @@ TPortalGlobalHotKeys::TPortalGlobalHotKeys(const QString &shortcutId, const QStr
                 this, [this] { Q_EMIT availabilityKnown(false); }, Qt::QueuedConnection);
         return;
     }
-    m_bus.connect(kPortal, kDesktopPath, kShortcuts, QStringLiteral("Activated"), this,
-                  SLOT(shortcutActivated(QDBusMessage)));
     QDBusMessage probe = QDBusMessage::createMethodCall(
             kPortal, kDesktopPath, QStringLiteral("org.freedesktop.DBus.Properties"),
             QStringLiteral("Get"));
@@ -182,8 +180,9 @@ TPortalGlobalHotKeys::~TPortalGlobalHotKeys()
     if (!m_bus.isConnected())
         return;
     unwatchRequest();
-    m_bus.disconnect(kPortal, kDesktopPath, kShortcuts, QStringLiteral("Activated"), this,
-                     SLOT(shortcutActivated(QDBusMessage)));
+    if (!m_portalOwner.isEmpty())
+        m_bus.disconnect(m_portalOwner, kDesktopPath, kShortcuts, QStringLiteral("Activated"), this,
+                         SLOT(shortcutActivated(QDBusMessage)));
     // The desktop forgets the session's shortcuts with it; nobody waits for the answer.
     if (!m_session.isEmpty())
         m_bus.send(QDBusMessage::createMethodCall(kPortal, m_session, kSession,
@@ -245,6 +244,13 @@ void TPortalGlobalHotKeys::probed(QDBusPendingCallWatcher *watcher)
         m_keys.clear();
         return;
     }
+    // Signals are taken from the portal's own connection only. Its unique name also spares
+    // the program the bus round trip that a watched well-known name costs on every connect.
+    m_portalOwner = reply.reply().service();
+    if (m_portalOwner.isEmpty())
+        m_portalOwner = kPortal;
+    m_bus.connect(m_portalOwner, kDesktopPath, kShortcuts, QStringLiteral("Activated"), this,
+                  SLOT(shortcutActivated(QDBusMessage)));
     m_state = State::Available;
     Q_EMIT availabilityKnown(true);
     if (!m_keys.isEmpty())
@@ -264,9 +270,14 @@ void TPortalGlobalHotKeys::scheduleBind()
 void TPortalGlobalHotKeys::openSession()
 {
     m_state = State::Opening;
+    // The same session name at every start: desktops that remember a session's shortcuts
+    // find them again under it.
+    QString name = m_shortcutId;
+    for (QChar &c : name)
+        if (!(c.isLetterOrNumber() && c.unicode() < 0x80))
+            c = QLatin1Char('_');
     QVariantMap options;
-    options.insert(QStringLiteral("session_handle_token"),
-                   QStringLiteral("notavo_session%1").arg(nextToken()));
+    options.insert(QStringLiteral("session_handle_token"), name);
     sendRequest(QStringLiteral("CreateSession"), {}, options, Pending::Session);
 }
 
@@ -354,7 +365,7 @@ void TPortalGlobalHotKeys::watchRequest(const QString &path)
 {
     unwatchRequest();
     m_requestPath = path;
-    m_bus.connect(kPortal, path, kRequest, QStringLiteral("Response"), this,
+    m_bus.connect(m_portalOwner, path, kRequest, QStringLiteral("Response"), this,
                   SLOT(requestAnswered(QDBusMessage)));
 }
 
@@ -362,7 +373,7 @@ void TPortalGlobalHotKeys::unwatchRequest()
 {
     if (m_requestPath.isEmpty())
         return;
-    m_bus.disconnect(kPortal, m_requestPath, kRequest, QStringLiteral("Response"), this,
+    m_bus.disconnect(m_portalOwner, m_requestPath, kRequest, QStringLiteral("Response"), this,
                      SLOT(requestAnswered(QDBusMessage)));
     m_requestPath.clear();
 }

@@ -84,6 +84,7 @@ private Q_SLOTS:
 
 private:
     QDBusConnection m_bus;
+    QString m_portalOwner; // the portal's unique bus name, once it answered
     QString m_shortcutId;
     QString m_description;
     State m_state = State::Probing;
