@@ -9,6 +9,7 @@
 #include "gui/dialogs/MsgBox.h"
 #include "gui/notes/MainFrm.h"
 #include "gui/shell/Application.h"
+#include "gui/shell/DesktopSession.h"
 #include "gui/shell/SessionEnd.h"
 #include "gui/widgets/PadMemo.h"
 #include "net/MessengerSession.h"
@@ -18,6 +19,7 @@
 #include "platform/linux/DesktopShell.h"
 #include "platform/linux/LocalSingleInstance.h"
 #include "platform/linux/LogindShutdown.h"
+#include "platform/linux/PortalGlobalHotKeys.h"
 #include "platform/linux/SignalSessionEvents.h"
 #include "platform/linux/X11GlobalHotKeys.h"
 
@@ -29,6 +31,30 @@
 #include <memory>
 
 using namespace notavo;
+
+namespace {
+
+// X11 grabs the keys itself. A desktop session elsewhere (Wayland) gets them through the
+// desktop portal's global shortcuts: the service asks the session bus in the background and
+// refuses every key when the portal is missing. Without a desktop (offscreen) there are none;
+// the X11 service refuses every key there.
+std::unique_ptr<IGlobalHotKeys> makeGlobalHotKeys(const QString &shortcutId,
+                                                  const QString &description)
+{
+    const QString platform = desktopsession::platformName();
+    if (desktopsession::isX11() || platform == QLatin1String("offscreen") ||
+        platform == QLatin1String("minimal"))
+        return std::make_unique<TX11GlobalHotKeys>();
+    auto portal = std::make_unique<TPortalGlobalHotKeys>(shortcutId, description);
+    QObject::connect(portal.get(), &TPortalGlobalHotKeys::availabilityKnown,
+                     &desktopsession::setPortalHotKeysAvailable);
+    QObject::connect(portal.get(), &TPortalGlobalHotKeys::failed, [](const QString &reason) {
+        qWarning("Notavo: global shortcuts: %s", qUtf8Printable(reason));
+    });
+    return portal;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -82,8 +108,11 @@ int main(int argc, char **argv)
     SetGlobalExprParser(globalExprParser.get());
 
     TDesktopShell shell;
-    TX11GlobalHotKeys globalHotKeys;
-    TX11GlobalHotKeys messengerHotKeys; // the messenger window's own combinations
+    const std::unique_ptr<IGlobalHotKeys> globalHotKeys = makeGlobalHotKeys(
+            QStringLiteral("notavo-show-notes"), QStringLiteral("显示或隐藏 Notavo 便笺窗口"));
+    // The messenger window's own combinations.
+    const std::unique_ptr<IGlobalHotKeys> messengerHotKeys = makeGlobalHotKeys(
+            QStringLiteral("notavo-messenger"), QStringLiteral("显示或隐藏 Notavo 信使"));
     TAlsaTonePlayer tones;
     TLogindShutdown shutdown;
     TDeskHookLoader deskHook;
@@ -100,9 +129,9 @@ int main(int argc, char **argv)
     });
     {
         TMainForm mainForm(*pageStore, *appConfig,
-                           TPlatformServices{shell, globalHotKeys, tones, shutdown, deskHook},
+                           TPlatformServices{shell, *globalHotKeys, tones, shutdown, deskHook},
                            TClock::system(),
-                           TMessengerWiring{&makeDesktopMessengerSession, &messengerHotKeys});
+                           TMessengerWiring{&makeDesktopMessengerSession, messengerHotKeys.get()});
         QObject::connect(&instance, &ISingleInstance::activateRequested, &mainForm,
                          &TMainForm::ActivateWindow);
         // exit(), not quit(): quit() first asks every window to close, and the notes window

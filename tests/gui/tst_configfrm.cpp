@@ -199,35 +199,44 @@ void TestConfigForm::cleanup()
 void TestConfigForm::unsupportedDesktopIsNamed_data()
 {
     QTest::addColumn<QString>("platform");
-    QTest::addColumn<bool>("supported");
-    QTest::newRow("X11") << "xcb" << true;
-    QTest::newRow("Wayland") << "wayland" << false;
-    QTest::newRow("no window system") << "offscreen" << false;
+    QTest::addColumn<bool>("portal"); // the portal offers global shortcuts
+    QTest::addColumn<bool>("hotKeys");
+    QTest::addColumn<bool>("desktop");
+    QTest::newRow("X11") << "xcb" << false << true << true;
+    QTest::newRow("X11 with a portal") << "xcb" << true << true << true;
+    QTest::newRow("Wayland") << "wayland" << false << false << false;
+    QTest::newRow("Wayland with a portal") << "wayland" << true << true << false;
+    QTest::newRow("no window system") << "offscreen" << false << false << false;
 }
 
 void TestConfigForm::unsupportedDesktopIsNamed()
 {
     QFETCH(QString, platform);
-    QFETCH(bool, supported);
+    QFETCH(bool, portal);
+    QFETCH(bool, hotKeys);
+    QFETCH(bool, desktop);
     desktopsession::setPlatformNameForTests(platform);
+    desktopsession::setPortalHotKeysAvailable(portal);
     TConfigForm form;
     desktopsession::setPlatformNameForTests(QString());
+    desktopsession::setPortalHotKeysAvailable(false);
     const struct
     {
         const char *page;
         const char *label;
         QString text;
+        bool supported;
     } notes[] = {
             {"HotKeyTabSheet", "HotKeyUnsupportedLabel",
-             QStringLiteral("当前桌面不支持全局热键，热键不会生效。")},
+             QStringLiteral("当前桌面不支持全局热键，热键不会生效。"), hotKeys},
             {"DesktopTabSheet", "DesktopUnsupportedLabel",
-             QStringLiteral("当前桌面不支持在桌面上显示文字。")},
+             QStringLiteral("当前桌面不支持在桌面上显示文字。"), desktop},
     };
     for (const auto &note : notes) {
         auto *page = form.findChild<QWidget *>(QLatin1String(note.page));
         QVERIFY(page);
         auto *label = page->findChild<QLabel *>(QLatin1String(note.label));
-        QCOMPARE(label != nullptr, !supported);
+        QCOMPARE(label != nullptr, !note.supported);
         if (!label)
             continue;
         QCOMPARE(label->text(), note.text);

@@ -262,8 +262,9 @@ void TConfigForm::buildHotKeyPage()
         item->setCheckState(Qt::Unchecked);
         item->setData(Qt::UserRole, static_cast<int>(m.bit));
     }
-    // Where no program can have a global hotkey (Wayland), the page says so.
-    if (!desktopsession::isX11()) {
+    // Where no program can have a global hotkey (Wayland without the portal's global
+    // shortcuts), the page says so.
+    if (!desktopsession::globalHotKeysAvailable()) {
         QLabel *note = label(page, QStringLiteral("当前桌面不支持全局热键，热键不会生效。"), 8, 130,
                              "HotKeyUnsupportedLabel");
         note->setWordWrap(true);

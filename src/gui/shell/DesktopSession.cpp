@@ -12,6 +12,12 @@ QString &overridden()
     return name;
 }
 
+bool &portalHotKeys()
+{
+    static bool available = false;
+    return available;
+}
+
 } // namespace
 
 QString platformName()
@@ -24,9 +30,19 @@ bool isX11()
     return platformName() == QLatin1String("xcb");
 }
 
+bool globalHotKeysAvailable()
+{
+    return isX11() || portalHotKeys();
+}
+
 void setPlatformNameForTests(const QString &name)
 {
     overridden() = name;
+}
+
+void setPortalHotKeysAvailable(bool available)
+{
+    portalHotKeys() = available;
 }
 
 } // namespace notavo::desktopsession
