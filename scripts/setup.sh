@@ -13,10 +13,12 @@ build_pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins libqt6
 # The tests' X session and peers; fcitx5 with its pinyin engine and Qt 6 module types Chinese
 # in the end-to-end test; the package is built with dpkg-shlibdeps and file and checked with
 # lintian, desktop-file-validate, appstreamcli and systemd-analyze; the accessibility bus and
-# pyatspi read the program as a screen reader does.
+# pyatspi read the program as a screen reader does; weston and Qt's wayland platform run it on
+# a Wayland desktop.
 test_pkgs=(clang-format xvfb xauth xdotool x11-utils imagemagick icewm dbus at-spi2-core python3-pyatspi
            curl lftp python3 python3-pyftpdlib vsftpd python3-dbusmock socat iproute2 nftables util-linux
            qt6-translations-l10n fcitx5 fcitx5-pinyin fcitx5-frontend-qt6
+           weston qt6-wayland
            dpkg-dev file lintian desktop-file-utils appstream systemd)
 bench_pkgs=(libbenchmark-dev)
 fuzz_pkgs=(clang libclang-rt-14-dev)
