@@ -213,7 +213,7 @@ void TMainForm::createActions()
     struct Command
     {
         QAction *TMainForm::*member;
-        TCommandSpec spec;
+        TCommandSpec command;
     };
     // Every command of the window itself: its name, caption and keys. What each one does is
     // wired in wireCommands(); which menus list it, in createMenus().
@@ -244,7 +244,7 @@ void TMainForm::createActions()
             {&TMainForm::m_readmeAction, {"ReadmeAction", u"自述(&R)..."}},
     };
     for (const Command &c : commands) {
-        this->*c.member = makeCommand(this, c.spec);
+        this->*c.member = makeCommand(this, c.command);
         addAction(this->*c.member); // keys work also for commands that stand in no menu
     }
     m_printAction->setVisible(false);

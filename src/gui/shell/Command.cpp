@@ -5,17 +5,17 @@
 
 namespace notavo {
 
-QAction *makeCommand(QObject *parent, const TCommandSpec &spec)
+QAction *makeCommand(QObject *parent, const TCommandSpec &command)
 {
-    auto *action = new QAction(QString::fromUtf16(spec.caption), parent);
-    action->setObjectName(QLatin1String(spec.name));
+    auto *action = new QAction(QString::fromUtf16(command.caption), parent);
+    action->setObjectName(QLatin1String(command.name));
     QList<QKeySequence> keys;
-    for (const QKeyCombination key : {spec.key, spec.otherKey})
+    for (const QKeyCombination key : {command.key, command.otherKey})
         if (key.key() != Qt::Key(0) && key.key() != Qt::Key_unknown) // none: a menu-only command
             keys << QKeySequence(key);
     action->setShortcuts(keys);
     action->setShortcutContext(Qt::WindowShortcut);
-    action->setCheckable(spec.checkable);
+    action->setCheckable(command.checkable);
     return action;
 }
 
@@ -23,8 +23,8 @@ QList<QAction *> makeCommands(QObject *parent, std::span<const TCommandSpec> tab
 {
     QList<QAction *> actions;
     actions.reserve(static_cast<qsizetype>(table.size()));
-    for (const TCommandSpec &spec : table)
-        actions.append(makeCommand(parent, spec));
+    for (const TCommandSpec &command : table)
+        actions.append(makeCommand(parent, command));
     return actions;
 }
 

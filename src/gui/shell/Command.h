@@ -24,7 +24,7 @@ struct TCommandSpec
 };
 
 // The command as a QAction child of parent; its keys work while its window is active.
-QAction *makeCommand(QObject *parent, const TCommandSpec &spec);
+QAction *makeCommand(QObject *parent, const TCommandSpec &command);
 // The commands of a table, in table order.
 QList<QAction *> makeCommands(QObject *parent, std::span<const TCommandSpec> table);
 

@@ -18,18 +18,18 @@ struct TShortcutSpec
     QVariantMap properties;
 };
 
-QDBusArgument &operator<<(QDBusArgument &argument, const TShortcutSpec &spec)
+QDBusArgument &operator<<(QDBusArgument &argument, const TShortcutSpec &shortcut)
 {
     argument.beginStructure();
-    argument << spec.id << spec.properties;
+    argument << shortcut.id << shortcut.properties;
     argument.endStructure();
     return argument;
 }
 
-const QDBusArgument &operator>>(const QDBusArgument &argument, TShortcutSpec &spec)
+const QDBusArgument &operator>>(const QDBusArgument &argument, TShortcutSpec &shortcut)
 {
     argument.beginStructure();
-    argument >> spec.id >> spec.properties;
+    argument >> shortcut.id >> shortcut.properties;
     argument.endStructure();
     return argument;
 }
