@@ -14,6 +14,7 @@
 #   4. No control of the notes window is left without a name (atspi_probe.py unnamed).
 #   5. Text typed then (xdotool) reaches 草稿's page file and no other, after Esc (a save
 #      point).
+#   6. Nor of the messenger window, shown then with Ctrl+Alt+D.
 # Runs in a network namespace of its own with private home, XDG and NOTAVO_HOME folders.
 # Exit status: 0 passed, 1 failed, 77 skipped (at-spi2-core or pyatspi missing, another tool
 # missing, or network namespaces not permitted).
@@ -111,6 +112,15 @@ wait_for 5 "page 草稿 holds '$(text_of 2)', expected 'three' and 'spoken'" sav
 [[ $(text_of 0) == one && $(text_of 1) == two ]] ||
     fail "another page changed: 工作 '$(text_of 0)', 生活 '$(text_of 1)'"
 step "  the typed text is in 草稿's page file only"
+
+# 6. Every control of the messenger window has a name too (Ctrl+Alt+D shows it).
+xdotool key --clearmodifiers ctrl+alt+d
+messenger_shown() { xdotool search --onlyvisible --pid "$notavo_pid" --name '^Notavo-信使$' >/dev/null 2>&1; }
+wait_for 10 "Ctrl+Alt+D did not show the messenger window" messenger_shown
+sleep 0.5
+unnamed=$(probe unnamed Notavo Notavo-信使) ||
+    fail "controls without a name in the messenger window:"$'\n'"$unnamed"
+step "  every control of the messenger window is named"
 
 terminate "$notavo_pid"
 step "passed"
