@@ -14,7 +14,7 @@
 #   4. No control of the notes window is left without a name (atspi_probe.py unnamed).
 #   5. Text typed then (xdotool) reaches 草稿's page file and no other, after Esc (a save
 #      point).
-#   6. Nor of the messenger window, shown then with Ctrl+Alt+D.
+#   6. No control of the messenger window is left without a name either (shown with Ctrl+Alt+D).
 # Runs in a network namespace of its own with private home, XDG and NOTAVO_HOME folders.
 # Exit status: 0 passed, 1 failed, 77 skipped (at-spi2-core or pyatspi missing, another tool
 # missing, or network namespaces not permitted).
