@@ -49,7 +49,8 @@ QByteArray utf16Bytes(QStringView text, QSysInfo::Endian order)
     d[0] = little ? '\xFF' : '\xFE';
     d[1] = little ? '\xFE' : '\xFF';
     if (order == QSysInfo::ByteOrder) {
-        std::memcpy(d + 2, text.utf16(), static_cast<size_t>(text.size()) * 2);
+        if (!text.isEmpty()) // an empty view may hold no buffer at all
+            std::memcpy(d + 2, text.utf16(), static_cast<size_t>(text.size()) * 2);
     } else {
         const char16_t *s = text.utf16();
         for (qsizetype i = 0; i < text.size(); ++i)
