@@ -175,6 +175,29 @@ void BM_OpenNotebook(benchmark::State &state)
                                                             benchmark::Counter::kInvert);
     state.SetComplexityN(count);
 }
+// The parts of opening a notebook: the store's scan alone (numbers and titles from the heads
+// of the files), and reading every page's text, as a search across all pages does.
+void BM_ScanNotebook(benchmark::State &state)
+{
+    const QString folder = manyPagesFolder(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        TDataManager store(folder);
+        benchmark::DoNotOptimize(store.Count());
+    }
+}
+BENCHMARK(BM_ScanNotebook)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_ReadNotebookPages(benchmark::State &state)
+{
+    const QString folder = manyPagesFolder(static_cast<int>(state.range(0)));
+    TDataManager store(folder);
+    for (auto _ : state) {
+        for (int i = 0; i < store.Count(); ++i)
+            benchmark::DoNotOptimize(store.GetPage(i).Content.size());
+    }
+}
+BENCHMARK(BM_ReadNotebookPages)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_OpenNotebook)
         ->Arg(1000)
         ->Arg(10000)

@@ -12,11 +12,13 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringDecoder>
 #include <QSysInfo>
 #include <QUuid>
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -24,8 +26,11 @@
 #include <utility>
 #include <vector>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace notavo {
 
@@ -262,13 +267,82 @@ std::optional<int> TDataManager::ReadOrderNumber(const QString &path)
     return ReadOrderNumber(f);
 }
 
+namespace {
+
+constexpr qint64 kHeadSize = 4096;
+
+// The number and title of a page file from its first bytes (whole: all of the file), as the
+// number line and the title line are short: the title is null when the head ends inside the
+// title line.
+TPageFile parseHead(QByteArray head, bool whole, const QString &fallbackTitle)
+{
+    // Without a byte-order mark the text is UTF-8 or the code page, in both of which a line
+    // break byte is never part of a character: cut after the last one, so that a character
+    // cut in two at the end cannot make the head look like another encoding.
+    if (!whole && !head.startsWith("\xFF\xFE") && !head.startsWith("\xFE\xFF")) {
+        const qsizetype cut = std::max(head.lastIndexOf('\n'), head.lastIndexOf('\r'));
+        if (cut >= 0)
+            head.truncate(cut + 1);
+    }
+    const QString text = textcodec::decode(head);
+    TPageFile page;
+    page.number = TBaseConfigMgr::toInteger(firstLine(text));
+    if (!page.number) {
+        page.title = fallbackTitle;
+        return page;
+    }
+    const QStringView view(text);
+    const qsizetype titleStart = lineAt(view, 0).second;
+    const qsizetype titleEnd = lineAt(view, titleStart).first;
+    if (whole || titleEnd < view.size()) {
+        page.title = text.mid(titleStart, titleEnd - titleStart);
+        if (page.title.isNull())
+            page.title = QLatin1String(""); // known to be empty
+    }
+    return page;
+}
+
+} // namespace
+
 std::optional<int> TDataManager::ReadOrderNumber(QFile &file)
 {
     // The first line is short; reading a bounded head keeps a scan of many pages cheap.
     // 4 KiB holds any number line; a cut in the middle of a character only affects text
     // past the first line break.
-    const QByteArray head = file.read(4096);
+    const QByteArray head = file.read(kHeadSize);
     return TBaseConfigMgr::toInteger(firstLine(textcodec::decode(head)));
+}
+
+std::optional<QByteArray> TDataManager::readPlainHead(int dirFd, const char *name, bool *whole)
+{
+    // Only the common case is taken here: a plain file that opens, reads and is not too
+    // large. Everything else goes the careful way, which also says why.
+    const int fd = ::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray head(kHeadSize, Qt::Uninitialized);
+    qsizetype got = 0;
+    bool failed = false;
+    while (got < head.size()) {
+        const ssize_t n = ::read(fd, head.data() + got, static_cast<size_t>(head.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        failed = n < 0;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    // A file that ended within the head is all there; only a longer one needs its size
+    // (most pages are short, and a stat per page adds up over thousands).
+    struct stat st;
+    if (!failed && got == head.size())
+        failed = ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxPageSize;
+    ::close(fd);
+    if (failed)
+        return std::nullopt;
+    *whole = got < head.size() || st.st_size <= kHeadSize;
+    head.truncate(got);
+    return head;
 }
 
 void TDataManager::Scan()
@@ -276,35 +350,83 @@ void TDataManager::Scan()
     m_files.clear();
     m_unreadable.clear();
     m_scanError.clear();
-    removeStaleTemporaries();
+    m_scannedTitles.clear();
     QList<int> numbers;
-    // System: links that lead nowhere or to devices are listed too, so they can be reported.
-    const QFileInfoList entries = QDir(m_dataDir).entryInfoList(
-            {QStringLiteral("*.txt")}, QDir::Files | QDir::System, QDir::Unsorted);
-    for (const QFileInfo &info : entries) {
-        const QString path = info.absoluteFilePath();
-        // The messenger's logs are never pages, wherever a copy of them ended up.
-        if (isProgramFileName(info.fileName()))
+    QHash<QString, QString> titles;
+    // One pass over the folder, a notebook of thousands of pages being mostly plain files:
+    // each is read with an open, a stat, a read and a close. Links and whatever else the
+    // folder holds go the careful way, through refusal().
+    DIR *dir = ::opendir(QFile::encodeName(m_dataDir).constData());
+    const int dirFd = dir ? ::dirfd(dir) : -1;
+    QString prefix = QFileInfo(QDir(m_dataDir), QStringLiteral("x")).absoluteFilePath();
+    prefix.chop(1);
+    QStringList undecodable;
+    while (const dirent *entry = dir ? ::readdir(dir) : nullptr) {
+        const char *const name = entry->d_name;
+        // Hidden files (and "." and "..") are not pages.
+        if (name[0] == '.')
             continue;
-        // A file the program cannot read is left out (and untouched), so that nothing ever
-        // rewrites a page it could not read.
-        QString why = refusal(path);
-        QFile file(path);
-        if (why.isEmpty() && !file.open(QIODevice::ReadOnly))
-            why = reasonOfSystemText(file.errorString());
-        if (!why.isEmpty()) {
-            m_unreadable.append(QStringLiteral("%1（%2）").arg(path, why));
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString fileName = utf8(QByteArrayView(name));
+        const bool isText = fileName.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive);
+        if (utf8.hasError()) {
+            if (isText)
+                undecodable << fileName;
             continue;
         }
+        const QString path = prefix + fileName;
+        if (!isText) {
+            // What a save left behind when it was killed before renaming its temporary file.
+            if (fileName.contains(QLatin1String(".txt.")) &&
+                kStaleTemporary.match(fileName).hasMatch()) {
+                struct stat st;
+                if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+                    QFile::remove(path);
+            }
+            continue;
+        }
+        // The messenger's logs are never pages, wherever a copy of them ended up.
+        if (isProgramFileName(fileName))
+            continue;
+        const QString baseName = fileName.left(fileName.lastIndexOf(QLatin1Char('.')));
+        std::optional<QByteArray> head;
+        bool whole = false;
+        if (entry->d_type == DT_REG)
+            head = readPlainHead(dirFd, name, &whole);
+        if (!head) {
+            // Folders (and links to them) are not files.
+            if (QFileInfo(path).isDir())
+                continue;
+            // A file the program cannot read is left out (and untouched), so that nothing
+            // ever rewrites a page it could not read.
+            QString why = refusal(path);
+            QFile file(path);
+            if (why.isEmpty() && !file.open(QIODevice::ReadOnly))
+                why = reasonOfSystemText(file.errorString());
+            if (!why.isEmpty()) {
+                m_unreadable.append(QStringLiteral("%1（%2）").arg(path, why));
+                continue;
+            }
+            head = file.read(kHeadSize);
+            whole = file.atEnd();
+        }
         m_files.append(path);
-        numbers.append(ReadOrderNumber(file).value_or(0));
+        TPageFile page = parseHead(std::move(*head), whole, baseName);
+        numbers.append(page.number.value_or(0));
+        titles.insert(path, std::move(page.title));
     }
-    for (const QString &name : fileutils::undecodableNames(m_dataDir)) {
-        if (name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
-            m_unreadable.append(
-                    QStringLiteral("%1%2（文件名不是有效的 UTF-8 编码）").arg(m_dataDir, name));
-    }
+    if (dir)
+        ::closedir(dir);
+    for (const QString &name : std::as_const(undecodable))
+        m_unreadable.append(
+                QStringLiteral("%1%2（文件名不是有效的 UTF-8 编码）").arg(m_dataDir, name));
     ExchangeSort(m_files, numbers);
+    m_scannedTitles.reserve(m_files.size());
+    for (const QString &path : std::as_const(m_files)) {
+        m_scannedTitles.append(titles.value(path));
+        if (!m_known.contains(path))
+            m_known.insert(path, {QString(), QByteArray(), std::nullopt, true});
+    }
     for (int i = 0; i < Count(); ++i) {
         if (numbers[i] != i) {
             try {
@@ -317,16 +439,6 @@ void TDataManager::Scan()
             }
             break;
         }
-    }
-}
-
-void TDataManager::removeStaleTemporaries()
-{
-    const QFileInfoList entries =
-            QDir(m_dataDir).entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Unsorted);
-    for (const QFileInfo &info : entries) {
-        if (kStaleTemporary.match(info.fileName()).hasMatch())
-            QFile::remove(info.absoluteFilePath());
     }
 }
 
@@ -614,6 +726,8 @@ TFileState TDataManager::CheckPage(int index)
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return TFileState::Removed;
+    if (known->unread)
+        return TFileState::Same;
     const auto stamp = stampOf(path);
     if (stamp && known->stamp == stamp)
         return TFileState::Same;

@@ -11,6 +11,7 @@
 #include <QStringView>
 
 #include <optional>
+#include <utility>
 
 namespace notavo {
 
@@ -86,6 +87,11 @@ public:
     const QString &ScanError() const { return m_scanError; }
 
     void Scan();
+    // The titles the last Scan read from the heads of the page files, at the positions of
+    // Files() as that scan left them; a null title where the head did not hold the whole
+    // title line. Given once: a notebook opens with them and reads each page's text when
+    // it needs it.
+    QStringList TakeScannedTitles() { return std::exchange(m_scannedTitles, {}); }
     TPageItems GetPages() const;
     TPageItem GetPage(int index) const;
     int AddPage(const QString &title);
@@ -118,8 +124,9 @@ public:
     // the other version is first kept as a page file of its own, titled
     // "<title>（外部修改）", which is not listed until AdoptFile takes it in.
 
-    // Whether page index still holds what the store knows of it. A page the store never
-    // read or wrote counts as the same.
+    // Whether page index still holds what the store knows of it. A page a scan listed but
+    // nothing read yet counts as the same unless its file is gone; one the store never
+    // listed, read or wrote (a page waiting for its file) counts as the same.
     TFileState CheckPage(int index);
     // Writes the page file's present version to a new page file titled "<title>（外部修改）"
     // (not listed; AdoptFile lists it) and from then on counts that version as known, so
@@ -154,6 +161,9 @@ private:
         QString title;
         QByteArray textHash;
         std::optional<TFileStamp> stamp; // when the file held exactly this
+        // Listed by a scan but not read yet: only its removal counts as a change (the
+        // window reads whatever the file holds when it first needs the page).
+        bool unread = false;
     };
     static std::optional<TFileStamp> stampOf(const QString &path);
     // The hash of a page's text lines (each ending CR LF) as the file holds them in UTF-16.
@@ -169,7 +179,10 @@ private:
     bool validIndex(int index) const { return index >= 0 && index < Count(); }
     // Why path must not be read or written as a page; empty when it may.
     QString refusal(const QString &path) const;
-    void removeStaleTemporaries();
+    // The first bytes of a plain file in the folder dirFd, and whether they are all of it;
+    // nullopt for anything else (a link, a file too large to be a page, one that cannot be
+    // opened or read).
+    static std::optional<QByteArray> readPlainHead(int dirFd, const char *name, bool *whole);
     TPageFile readPageFile(const QString &path) const;
     QByteArray readPageBytes(const QString &path) const;
     // Writes a page file whole; oldBytes are its current bytes when the caller has read them.
@@ -180,6 +193,7 @@ private:
     QStringList m_files;
     QStringList m_unreadable;
     QString m_scanError;
+    QStringList m_scannedTitles;
     mutable QHash<QString, TKnownPage> m_known;
     QStringList m_keptCopies;
 };

@@ -66,6 +66,8 @@ private Q_SLOTS:
     void outOfRangeIsIgnored();
     void readOrderNumber_data();
     void readOrderNumber();
+    void scannedTitles_data();
+    void scannedTitles();
     void newFileName();
     void saveKeepsOutsideChange_data();
     void saveKeepsOutsideChange();
@@ -534,6 +536,50 @@ void TestDataManager::readOrderNumber()
     writeFile(page("n.txt"), bytes);
     QCOMPARE(TDataManager::ReadOrderNumber(page("n.txt")).value_or(-1), number);
     QVERIFY(!TDataManager::ReadOrderNumber(page("missing.txt")));
+}
+
+void TestDataManager::scannedTitles_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("known"); // whether the scan can tell the title from the head
+
+    const QString longText = QString(5000, QChar(0x4E2D)) + QStringLiteral("\r\n");
+    QTest::newRow("short page") << utf16(QStringLiteral("0\r\n购物\r\n\r\nmilk\r\n")) << true;
+    QTest::newRow("long page") << utf16(QStringLiteral("0\r\n购物\r\n\r\n") + longText) << true;
+    QTest::newRow("title past the head")
+            << utf16(QStringLiteral("0\r\n") + QString(3000, QLatin1Char('t')) +
+                     QStringLiteral("\r\n\r\n") + longText)
+            << false;
+    // The head ends inside a character: it must not make the head look like another encoding.
+    QTest::newRow("utf8, head ends inside a character")
+            << (QStringLiteral("0\n标题x\n\n") + QString(2000, QChar(0x4E2D))).toUtf8() << true;
+    QTest::newRow("utf8, one long line after the title")
+            << (QStringLiteral("0\r标题x\r\r") + QString(2000, QChar(0x4E2D))).toUtf8() << true;
+    QTest::newRow("gb18030") << bytes("0\r\n\xB9\xBA\xCE\xEF\r\n\r\na\r\n") << true;
+    QTest::newRow("no number") << utf16(QStringLiteral("just text\r\n")) << true;
+    QTest::newRow("number only") << utf16(QStringLiteral("7\r\n")) << true;
+    QTest::newRow("exactly the head")
+            << utf16(QStringLiteral("0\r\nt\r\n\r\n") + QString(2039, QLatin1Char('a'))) << true;
+    QTest::newRow("empty") << QByteArray() << true;
+}
+
+// The scan reads the titles from the heads of the files, and each is what reading the page
+// gives; where the head cannot tell, the title is left null for the page to be read.
+void TestDataManager::scannedTitles()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, known);
+    if (QTest::currentDataTag() == QLatin1String("exactly the head"))
+        QCOMPARE(bytes.size(), 4096);
+    writeFile(page(QStringLiteral("p.txt")), bytes);
+    TDataManager store(m_data);
+    QCOMPARE(store.Count(), 1);
+    const QStringList titles = store.TakeScannedTitles();
+    QCOMPARE(titles.size(), 1);
+    QCOMPARE(titles.at(0).isNull(), !known);
+    if (known)
+        QCOMPARE(titles.at(0), store.GetPage(0).Title);
+    QVERIFY(store.TakeScannedTitles().isEmpty());
 }
 
 void TestDataManager::newFileName()

@@ -35,6 +35,7 @@ private slots:
     void showControlActivatesItsLayer();
     void destroyingFreesLayersQuietly();
     void destroyingALayerRemovesIt();
+    void layersMadeWhenAskedFor();
 };
 
 namespace {
@@ -44,7 +45,7 @@ QStringList names(const TLayerList &list)
 {
     QStringList result;
     for (int i = 0; i < list.LayerCount(); ++i)
-        result << list.Layers(i)->objectName();
+        result << (list.MadeLayer(i) ? list.MadeLayer(i)->objectName() : QStringLiteral("-"));
     return result;
 }
 
@@ -58,7 +59,7 @@ int visibleLayers(const TLayerList &list)
 {
     int visible = 0;
     for (int i = 0; i < list.LayerCount(); ++i)
-        visible += list.Layers(i)->isVisibleTo(&list) ? 1 : 0;
+        visible += list.MadeLayer(i) && list.MadeLayer(i)->isVisibleTo(&list) ? 1 : 0;
     return visible;
 }
 
@@ -388,6 +389,59 @@ void TestLayerList::destroyingALayerRemovesIt()
     delete list.Layers(1);
     QCOMPARE(names(list), QStringList{"0"});
     QCOMPARE(changed.count(), 1);
+}
+
+// A notebook of many pages lists its layers without making them: each is made, hidden, the
+// first time it is asked for, and the list behaves the same with made and unmade ones.
+void TestLayerList::layersMadeWhenAskedFor()
+{
+    auto *list = new TLayerList;
+    list->resize(200, 100);
+    addNamedLayers(*list, 1);
+    QSignalSpy changed(list, &TLayerList::OnLayerChanged);
+    list->AddLayers(4);
+    QCOMPARE(list->LayerCount(), 5);
+    QCOMPARE(names(*list), (QStringList{"0", "-", "-", "-", "-"}));
+    QCOMPARE(list->ActiveLayerIndex(), 0);
+    QCOMPARE(changed.count(), 0);
+
+    TLayer *third = list->Layers(2);
+    QVERIFY(third);
+    QCOMPARE(list->Layers(2), third);
+    third->setObjectName(QStringLiteral("2"));
+    QCOMPARE(third->LayerList(), list);
+    QCOMPARE(third->LayerIndex(), 2);
+    QCOMPARE(third->geometry(), list->rect());
+    QVERIFY(!third->isVisibleTo(list));
+    QCOMPARE(list->ActiveLayerIndex(), 0);
+    QCOMPARE(changed.count(), 0);
+
+    // Activating an unmade layer makes it; moving and deleting keep the positions right.
+    list->SetActiveLayerIndex(4);
+    QVERIFY(list->MadeLayer(4));
+    list->MadeLayer(4)->setObjectName(QStringLiteral("4"));
+    QCOMPARE(visibleLayers(*list), 1);
+    third->SetLayerIndex(0);
+    QCOMPARE(names(*list), (QStringList{"2", "0", "-", "-", "4"}));
+    list->DeleteLayer(2);
+    list->DeleteLayer(1);
+    QCOMPARE(names(*list), (QStringList{"2", "-", "4"}));
+    QCOMPARE(list->ActiveLayerIndex(), 2);
+
+    // The active layer going hands over to the first, made for it.
+    list->DeleteLayer(0);
+    list->DeleteLayer(1);
+    QCOMPARE(list->LayerCount(), 1);
+    QVERIFY(list->MadeLayer(0));
+    QCOMPARE(list->ActiveLayerIndex(), 0);
+    QVERIFY_THROWS_EXCEPTION(EListError, list->DeleteLayer(1));
+    QVERIFY_THROWS_EXCEPTION(EListError, list->MadeLayer(-1));
+
+    // A list with unmade layers goes away quietly.
+    list->AddLayers(3);
+    QPointer<TLayer> made = list->Layers(2);
+    delete list;
+    QVERIFY(made.isNull());
 }
 
 NOTAVO_TEST_GUI_MAIN(TestLayerList)

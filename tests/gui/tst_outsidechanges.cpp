@@ -5,6 +5,7 @@
 #include "gui/dialogs/MsgBox.h"
 #include "gui/notes/MainFrm.h"
 #include "gui/notes/OutsideChanges.h"
+#include "gui/shell/DialogSeam.h"
 #include "gui/widgets/PadMemo.h"
 #include "platform/fake/FakePlatform.h"
 
@@ -17,6 +18,8 @@
 
 #include <cstdio>
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace notavo;
 using namespace notavo::test;
@@ -79,6 +82,8 @@ private Q_SLOTS:
     void lastPageRemoved();
     void notWhileADialogIsOpen();
     void firstPageGoesToTheDesktop();
+    void pageReadWhenFirstShown();
+    void pageUnreadableWhenFirstShown();
 
 private:
     void start();
@@ -296,6 +301,42 @@ void TestOutsideChanges::firstPageGoesToTheDesktop()
     writeAs(Writer::ByRename, page(QStringLiteral("a.txt")), pageBytes(0, "首页", "从外面\r\n"));
     QTRY_VERIFY_WITH_TIMEOUT(desk.shown().contains(QStringLiteral("从外面")), 5000);
     QVERIFY(!desk.shown().contains(QStringLiteral("first")));
+}
+
+// A notebook opens with its titles only; a page not shown yet is read when it first shows,
+// as its file is then, title and all, and no copy of an "outside version" is made for it.
+void TestOutsideChanges::pageReadWhenFirstShown()
+{
+    QVERIFY(!form().Notebook()->CreatedEditorAt(1));
+    writeAs(Writer::InPlace, page(QStringLiteral("b.txt")), pageBytes(1, "新标题", "新的\r\n"));
+    QTest::qWait(300);
+    form().Notebook()->SelectPage(1);
+    QCOMPARE(form().PageTitle(1), QStringLiteral("新标题"));
+    QCOMPARE(form().EditorAt(1)->toPlainText(), QStringLiteral("新的\n"));
+    QVERIFY(!form().EditorAt(1)->document()->isModified());
+    QCOMPARE(pageFileTitles(dataDir()), (QStringList{"首页", "新标题"}));
+}
+
+// A page whose file cannot be read by the time it first shows leaves, as one unreadable at
+// the start does: the user is told, and the file is left as it is.
+void TestOutsideChanges::pageUnreadableWhenFirstShown()
+{
+    const QString path = page(QStringLiteral("b.txt"));
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    dialogseam::reset();
+    dialogseam::setNextAnswer(static_cast<int>(ModalResult::Ok));
+    form().Notebook()->SelectPage(1);
+    const QString told = dialogseam::shown().join(QString());
+    dialogseam::reset();
+    QVERIFY2(told.contains(path), qPrintable(told));
+    QTRY_COMPARE(form().PageCount(), 1);
+    QCOMPARE(form().PageTitle(0), QStringLiteral("首页"));
+    QCOMPARE(m_store->Count(), 1);
+    QVERIFY(m_store->UnreadableFiles().join(QString()).contains(path));
+    QVERIFY(QFileInfo(path).exists() && !QFileInfo(path).isFile());
+    form().SaveModifiedPages();
+    QCOMPARE(pageFileTitles(dataDir()), QStringList{"首页"});
 }
 
 NOTAVO_TEST_GUI_MAIN(TestOutsideChanges)

@@ -13,9 +13,13 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTimer>
 #include <QVariant>
+
+#include <optional>
 
 namespace notavo {
 
@@ -23,7 +27,8 @@ namespace {
 
 const QString kDefaultPageName = QStringLiteral("默认页");
 const QString kNewPageBaseName = QStringLiteral("新建页");
-// The text of a page whose editor has not been made yet.
+// The text of a page whose editor has not been made yet. A page with neither an editor nor
+// this text was not read yet: its text is in its file.
 const char *const kPendingText = "notavoPendingText";
 
 } // namespace
@@ -59,10 +64,17 @@ QString TNotebook::PageTitle(int index) const
 
 QString TNotebook::PageText(int index) const
 {
-    TLayer *layer = m_layers.Layers(index);
+    TLayer *layer = m_layers.MadeLayer(index);
     if (TPadMemo *editor = editorIn(layer, false))
         return editor->PageText();
-    return layer ? layer->property(kPendingText).toString() : QString();
+    if (layer && layer->property(kPendingText).isValid())
+        return layer->property(kPendingText).toString();
+    try {
+        return m_store.GetPage(index).Content;
+    } catch (const ECoreError &) {
+        // The page cannot be read now; it shows as such when it is opened.
+        return {};
+    }
 }
 
 TPadMemo *TNotebook::editorIn(TLayer *layer, bool create) const
@@ -73,10 +85,43 @@ TPadMemo *TNotebook::editorIn(TLayer *layer, bool create) const
         return editor;
     if (!create)
         return nullptr;
+    auto *self = const_cast<TNotebook *>(this);
+    if (!layer->property(kPendingText).isValid())
+        return self->readIntoEditor(layer);
     QString text = layer->property(kPendingText).toString();
     // The layer lets go of the text first, so that a large page is converted in place.
     layer->setProperty(kPendingText, QVariant());
-    return const_cast<TNotebook *>(this)->createEditor(layer, std::move(text));
+    return self->createEditor(layer, std::move(text));
+}
+
+TPadMemo *TNotebook::readIntoEditor(TLayer *layer)
+{
+    const int index = layer->LayerIndex();
+    try {
+        TPageItem page = m_store.GetPage(index);
+        // The tab showed the title the page had when the notebook opened.
+        const QString title = textcodec::oneLine(page.Title);
+        if (PageTitle(index) != title)
+            m_tabs.Tabs()->replace(index, title);
+        return createEditor(layer, std::move(page.Content));
+    } catch (const ECoreError &e) {
+        // The file could not be read since the notebook opened: the page is left out as a
+        // page unreadable at the start is, with its file untouched. Until then, the caller
+        // gets an empty page that cannot be edited (and is never written).
+        Q_EMIT error(e.message());
+        TPadMemo *editor = createEditor(layer, QString());
+        editor->setReadOnly(true);
+        QTimer::singleShot(0, this, [this, page = QPointer<TLayer>(layer), why = e.message()] {
+            const int i = page ? page->LayerIndex() : -1;
+            if (i < 0)
+                return;
+            m_store.ForgetPage(i, why);
+            RemovePageView(i);
+            if (PageCount() == 0)
+                CreateDefaultPage();
+        });
+        return editor;
+    }
 }
 
 TPadMemo *TNotebook::createEditor(TLayer *layer, QString text)
@@ -104,7 +149,7 @@ TPadMemo *TNotebook::EditorAt(int index) const
 
 TPadMemo *TNotebook::CreatedEditorAt(int index) const
 {
-    return editorIn(m_layers.Layers(index), false);
+    return editorIn(m_layers.MadeLayer(index), false);
 }
 
 TPadMemo *TNotebook::ActiveEditor() const
@@ -114,28 +159,47 @@ TPadMemo *TNotebook::ActiveEditor() const
 
 void TNotebook::LoadPages()
 {
+    // The tabs show the titles the store's scan read from the heads of the files; a page's
+    // text is read when the page is first shown or asked for. Only a page whose title the
+    // head did not hold is read now.
+    QStringList titles = m_store.TakeScannedTitles();
+    if (titles.size() != m_store.Count())
+        titles = QStringList(m_store.Count(), QString());
+    QList<std::optional<QString>> texts(titles.size());
     // A page that cannot be read now (it changed since the scan) leaves the store as well,
     // so that tabs and files stay at the same positions.
-    TPageItems items;
     QStringList unreadable;
-    for (int i = 0; i < m_store.Count();) {
+    for (int i = 0; i < titles.size();) {
+        if (!titles.at(i).isNull()) {
+            ++i;
+            continue;
+        }
         try {
-            items.append(m_store.GetPage(i));
+            TPageItem page = m_store.GetPage(i);
+            titles[i] = page.Title;
+            texts[i] = std::move(page.Content);
             ++i;
         } catch (const ECoreError &e) {
             m_store.ForgetPage(i, e.message());
+            titles.removeAt(i);
+            texts.removeAt(i);
             unreadable << e.message();
         }
     }
     if (!unreadable.isEmpty())
         Q_EMIT error(unreadable.join(QLatin1Char('\n')));
-    // Switching to every page while they are added only to end on page 0 costs a layout per
-    // page; a notebook of many pages opens without it.
+    // All tabs in one go, and layers that are made when their pages show: switching to
+    // every page while it is added only to end on page 0 would cost a layout per page.
     m_loading = true;
+    for (QString &title : titles)
+        title = textcodec::oneLine(title);
+    m_tabs.Tabs()->addStrings(titles);
+    m_layers.AddLayers(static_cast<int>(titles.size()));
     // The texts move on to their pages: a large page is never held twice.
-    for (TPageItem &item : items)
-        AddPageView(item.Title, std::move(item.Content));
-    items.clear();
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        if (texts.at(i))
+            m_layers.Layers(static_cast<int>(i))->setProperty(kPendingText, std::move(*texts[i]));
+    texts.clear();
     m_loading = false;
     if (m_tabs.Tabs()->isEmpty())
         CreateDefaultPage();
@@ -248,7 +312,7 @@ void TNotebook::CreateDefaultPage()
 
 void TNotebook::RemovePageView(int index)
 {
-    delete m_layers.Layers(index);
+    m_layers.DeleteLayer(index);
     m_tabs.Tabs()->removeAt(index);
     if (index == 0)
         notifyFirstPage();

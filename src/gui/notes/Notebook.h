@@ -20,8 +20,9 @@ class TPadTabSet;
 
 // The pages of the notes window: tab i of the tab strip, layer i of the page container with
 // the page's editor, and file i of the page store, kept at the same positions on every load,
-// new, delete, retitle, move and switch. While a notebook opens, a page's editor is made when
-// the page is first shown or asked for, so that many pages open quickly. Failures of the page
+// new, delete, retitle, move and switch. A notebook opens with its titles only: a page's text
+// is read, and its layer and editor made, when the page is first shown or asked for, so that
+// many pages open quickly. Failures of the page
 // store are reported through error(); nothing is shown from here but the questions of the
 // page commands.
 class TNotebook : public QObject, public INotesHost
@@ -98,6 +99,8 @@ Q_SIGNALS:
 private:
     TPadMemo *editorIn(TLayer *layer, bool create) const;
     TPadMemo *createEditor(TLayer *layer, QString text);
+    // Makes the editor of a page not read yet from its file.
+    TPadMemo *readIntoEditor(TLayer *layer);
     void onTabClick();
     void onTabDblClick();
     void onTabMoved(int oldIndex, int newIndex);

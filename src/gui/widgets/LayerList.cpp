@@ -123,14 +123,35 @@ TLayerList::~TLayerList()
     // While the container goes away, removing the active layer must not wake up another
     // one (and call the host back in the middle of its own destruction).
     m_destroying = true;
-    while (!m_layers.isEmpty())
-        delete m_layers.last();
+    while (!m_layers.isEmpty()) {
+        if (TLayer *layer = m_layers.last())
+            delete layer;
+        else
+            m_layers.removeLast();
+    }
 }
 
-TLayer *TLayerList::Layers(int index) const
+void TLayerList::checkIndex(int index) const
 {
     if (index < 0 || index >= LayerCount())
         throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+}
+
+TLayer *TLayerList::Layers(int index)
+{
+    checkIndex(index);
+    TLayer *&layer = m_layers[index];
+    if (!layer) {
+        layer = new TLayer(this);
+        layer->m_layerList = this;
+        layer->setGeometry(rect());
+    }
+    return layer;
+}
+
+TLayer *TLayerList::MadeLayer(int index) const
+{
+    checkIndex(index);
     return m_layers.at(index);
 }
 
@@ -144,7 +165,7 @@ void TLayerList::SetActiveLayerIndex(int index)
     if (index < 0 || index >= LayerCount())
         SetActiveLayer(nullptr);
     else
-        SetActiveLayer(m_layers.at(index));
+        SetActiveLayer(Layers(index));
 }
 
 void TLayerList::SetActiveLayer(TLayer *layer)
@@ -179,6 +200,21 @@ TLayer *TLayerList::AddLayer()
     return layer;
 }
 
+void TLayerList::AddLayers(int count)
+{
+    if (count > 0)
+        m_layers.insert(m_layers.size(), count, nullptr);
+}
+
+void TLayerList::DeleteLayer(int index)
+{
+    checkIndex(index);
+    if (TLayer *layer = m_layers.at(index))
+        delete layer;
+    else
+        m_layers.removeAt(index);
+}
+
 void TLayerList::InsertLayer(TLayer *layer)
 {
     if (!layer)
@@ -204,7 +240,7 @@ void TLayerList::RemoveLayer(TLayer *layer)
         return;
     m_activeLayer = nullptr;
     if (!m_destroying && !m_layers.isEmpty())
-        SetActiveLayer(m_layers.first());
+        SetActiveLayer(Layers(0));
 }
 
 void TLayerList::ShowControl(QWidget *control)
@@ -222,7 +258,8 @@ void TLayerList::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     for (TLayer *layer : std::as_const(m_layers))
-        layer->setGeometry(rect());
+        if (layer)
+            layer->setGeometry(rect());
 }
 
 } // namespace notavo

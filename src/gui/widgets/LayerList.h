@@ -50,6 +50,8 @@ private:
 };
 
 // Stacks one TLayer per page and shows exactly one of them, the active one. Owns its layers.
+// A container of many pages need not make a widget for each at once: AddLayers lists
+// layers that are made the first time they are asked for.
 class TLayerList : public QWidget
 {
     Q_OBJECT
@@ -59,8 +61,11 @@ public:
     ~TLayerList() override;
 
     int LayerCount() const { return static_cast<int>(m_layers.size()); }
-    // The layer at a position; throws EListError outside 0..LayerCount()-1.
-    TLayer *Layers(int index) const;
+    // The layer at a position, made now if it was not yet; throws EListError outside
+    // 0..LayerCount()-1.
+    TLayer *Layers(int index);
+    // The layer at a position if it was made, else nullptr; throws as Layers does.
+    TLayer *MadeLayer(int index) const;
 
     int ActiveLayerIndex() const;
     // An index outside the list leaves no layer active.
@@ -72,6 +77,11 @@ public:
 
     // Creates an empty layer at the end and makes it active.
     TLayer *AddLayer();
+    // Lists count empty layers at the end, each made when first asked for; the active
+    // layer stays.
+    void AddLayers(int count);
+    // Takes the layer at a position out and deletes it (made or not).
+    void DeleteLayer(int index);
     // Takes a layer into this container (at the end) and makes it active.
     void InsertLayer(TLayer *layer);
     // Takes a layer out. When it was the active one, the first remaining layer becomes
@@ -92,7 +102,9 @@ protected:
 private:
     friend class TLayer;
 
-    QList<TLayer *> m_layers;
+    void checkIndex(int index) const;
+
+    QList<TLayer *> m_layers; // nullptr: a layer not made yet
     TLayer *m_activeLayer = nullptr;
     bool m_destroying = false;
 };

@@ -37,6 +37,11 @@ const QString kEllipsis = QStringLiteral("...");
 // Tab i of a strip is child i of the strip's accessible interface.
 void notifyAccessible(QWidget *strip, QAccessible::Event type, int tab = -1)
 {
+    // Qt looks the tab's interface up (and keeps it) before it checks whether anybody
+    // listens: with no assistive program, a notebook of thousands of pages would make one
+    // for every tab.
+    if (!QAccessible::isActive())
+        return;
     QAccessibleEvent event(strip, type);
     if (tab >= 0)
         event.setChild(tab);
