@@ -2,6 +2,8 @@
 
 #include "expr/ExprException.h"
 
+#include <algorithm>
+
 namespace notavo {
 
 namespace {
@@ -21,7 +23,20 @@ bool isDigit(QChar c)
 void TExprScanner::SetText(const QString &source)
 {
     const qsizetype nul = source.indexOf(QChar(u'\0'));
-    m_source = nul < 0 ? source : source.left(nul);
+    const qsizetype length = nul < 0 ? source.size() : nul;
+    if (&source == &m_source) {
+        m_source.truncate(length);
+    } else if (length <= CopiedSource) {
+        // Copied into the buffer the previous text left: the caller's string is not shared,
+        // so it can take the next text without an allocation either.
+        if (m_source.capacity() > CopiedSource)
+            m_source = QString();
+        m_source.resize(length);
+        std::copy_n(source.constData(), length, m_source.data());
+    } else {
+        // Shared rather than held twice.
+        m_source = nul < 0 ? source : source.left(nul);
+    }
     m_position = 0;
     m_tokenStart = 0;
     m_token = TExprToken::None;
@@ -32,7 +47,8 @@ void TExprScanner::SetText(const QString &source)
 void TExprScanner::NextToken()
 {
     m_previousToken = m_token;
-    m_tokenString.resize(0); // keeps the buffer: no allocation per token
+    if (!m_tokenString.isEmpty())
+        m_tokenString.resize(0); // keeps the buffer: no allocation per token
     m_tokenStart = SkipBlanks(m_position);
     m_position = ScanToken(m_tokenStart, m_token, m_tokenString);
 }

@@ -83,6 +83,9 @@ protected:
     }
 
 private:
+    // Longest text SetText copies instead of sharing.
+    static constexpr qsizetype CopiedSource = 4096;
+
     QString m_source;
     qsizetype m_position = 0;
     qsizetype m_tokenStart = 0;
