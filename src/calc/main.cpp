@@ -196,13 +196,17 @@ int readStandardInput(bool templates)
     TLineReader reader;
     std::string_view line;
     QString text;
-    std::string output;
+    // On a terminal each line is shown as soon as it is calculated; otherwise lines are
+    // written in blocks.
+    const bool terminal = isatty(STDOUT_FILENO) != 0;
+    constexpr size_t outputBlock = 16384;
+    std::string output; // lines not written yet
     while (reader.next(&line)) {
         setText(text, line);
         // A very long line is held once, as text, while it is calculated.
         if (line.size() > longLine)
             reader.shrink();
-        output.clear();
+        const size_t start = output.size();
         if (templates) {
             appendUtf8(output, expandTemplate(parser, text));
         } else {
@@ -213,16 +217,22 @@ int readStandardInput(bool templates)
                 appendUtf8(output, error.message());
                 failed = true;
             } catch (const std::bad_alloc &) {
+                output.resize(start);
                 appendUtf8(output, QStringLiteral("内存不足。"));
                 failed = true;
             }
         }
         output += '\n';
-        // stdout stays as the C library sets it up: a line at a time on a terminal.
-        std::fwrite(output.data(), 1, output.size(), stdout);
+        if (terminal || output.size() >= outputBlock) {
+            std::fwrite(output.data(), 1, output.size(), stdout);
+            output.clear();
+            if (output.capacity() > 4 * outputBlock)
+                std::string().swap(output);
+        }
         if (text.size() > qsizetype(longLine))
             text = QString();
     }
+    std::fwrite(output.data(), 1, output.size(), stdout);
     return failed ? 1 : 0;
 }
 

@@ -1,6 +1,7 @@
 #include "expr/ExprFloat.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <limits>
 #include <memory>
@@ -12,90 +13,138 @@ namespace {
 
 // The first 15 significant digits of a finite positive value, correctly rounded, without
 // trailing zeros (at least one digit), and the decimal exponent of the first one.
+//
+// Three ways to them, fastest first. What the first two rest on: a normal double is
+// within half a unit in its last place (ulp) of every decimal that reads back as it, and
+// numbers of 15 significant digits lie more than four ulps apart (10^15 < 2^52 / 4). So at
+// most one of them reads back as a given double, and that one is the rounded value.
 struct TDigits
 {
     char digits[16];
     int count = 0;
     int exponent = 0;
+
+    void trim()
+    {
+        while (count > 1 && digits[count - 1] == '0')
+            --count;
+    }
 };
 
-// Reads "d[.ddd]e[+-]x" as std::to_chars writes it in scientific form.
-void readScientific(const char *p, const char *end, TDigits &out, char *all, int *allCount)
+// Exact powers of ten as doubles.
+constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Fixed-notation values from 1E-5 up to 1E15: the 15-digit integer m nearest to value * 10^k
+// is the answer when m / 10^k reads back as value (both exact as doubles, so the division
+// rounds m * 10^-k correctly). False when it does not: value needs more digits.
+bool decimalDigits(double value, TDigits &out)
+{
+    if (!(value >= 1e-5 && value < 1e15))
+        return false;
+    // floor(log10(value)), or one less: floor(binary exponent * log10(2)), with 78913 / 2^18
+    // for log10(2).
+    const int binary = static_cast<int>((std::bit_cast<quint64>(value) >> 52) & 0x7ff) - 1023;
+    int exponent = (binary * 78913) >> 18;
+    if (exponent < 14 &&
+        value >= (exponent + 1 >= 0 ? powersOfTen[exponent + 1] : 1 / powersOfTen[-exponent - 1]))
+        ++exponent;
+    const int scale = 14 - exponent;
+    if (scale < 0 || scale > 22)
+        return false;
+    const auto m = static_cast<qint64>(value * powersOfTen[scale] + 0.5);
+    if (m < 100000000000000LL || m >= 1000000000000000LL ||
+        static_cast<double>(m) / powersOfTen[scale] != value)
+        return false;
+    qint64 digits = m;
+    while (digits % 10 == 0)
+        digits /= 10;
+    out.count =
+            static_cast<int>(std::to_chars(out.digits, out.digits + 16, digits).ptr - out.digits);
+    out.exponent = exponent;
+    return true;
+}
+
+// Reads "d[.ddd]e[+-]x" as std::to_chars writes it in scientific form: all its digits and
+// the exponent.
+int readScientific(const char *p, const char *end, char *digits, int *exponent)
 {
     int count = 0;
     while (p < end && *p != 'e') {
         if (*p >= '0' && *p <= '9')
-            all[count++] = *p;
+            digits[count++] = *p;
         ++p;
     }
-    *allCount = count;
-    int exponent = 0;
-    if (p < end)
-        std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, exponent);
-    out.exponent = exponent;
+    int value = 0;
+    bool negative = false;
+    if (p < end) {
+        ++p;
+        negative = *p == '-';
+        if (*p == '-' || *p == '+')
+            ++p;
+        for (; p < end; ++p)
+            value = value * 10 + (*p - '0');
+    }
+    *exponent = negative ? -value : value;
+    return count;
 }
 
-// The digits rounded to 15 by the exact value of the double (to_chars does the rounding).
+// Normal values: from the shortest digits that read back as the value. With up to 15 they
+// are the answer. With 16 or 17, no halfway point between two 15-digit numbers lies strictly
+// between them and the value (it would be a shorter, or at 16 digits a closer, form that
+// reads back as the value), so rounding them gives the answer; unless they are such a
+// halfway point themselves ("5" as the 16th and last digit): false.
+bool shortestDigits(double value, TDigits &out)
+{
+    if (value < std::numeric_limits<double>::min())
+        return false; // subnormal: fewer significant bits than the argument needs
+    char buffer[64];
+    const auto converted =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    char all[32];
+    int count = readScientific(buffer, converted.ptr, all, &out.exponent);
+    if (count == 16 && all[15] == '5')
+        return false;
+    if (count > 15) {
+        const bool up = all[15] >= '5';
+        count = 15;
+        if (up) {
+            int i = 14;
+            while (i >= 0 && all[i] == '9')
+                all[i--] = '0';
+            if (i >= 0) {
+                ++all[i];
+            } else {
+                all[0] = '1'; // 9.99…9 rounded up: 10 with the exponent one higher
+                ++out.exponent;
+            }
+        }
+    }
+    out.count = count;
+    std::copy_n(all, count, out.digits);
+    out.trim();
+    return true;
+}
+
+// Any value: std::to_chars rounds the exact value to 15 digits.
 void exactDigits(double value, TDigits &out)
 {
     char buffer[64];
     const auto converted =
             std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
     char all[32];
-    int count = 0;
-    readScientific(buffer, converted.ptr, out, all, &count);
+    const int count = readScientific(buffer, converted.ptr, all, &out.exponent);
     out.count = qMin(count, 15);
     std::copy_n(all, out.count, out.digits);
+    out.trim();
 }
 
 TDigits significantDigits(double value)
 {
     TDigits out;
-    // A subnormal double has fewer significant bits than the argument below needs.
-    if (value < std::numeric_limits<double>::min()) {
+    if (!decimalDigits(value, out) && !shortestDigits(value, out))
         exactDigits(value, out);
-        while (out.count > 1 && out.digits[out.count - 1] == '0')
-            --out.count;
-        return out;
-    }
-    // The shortest digits that read back as the same double come much faster than a rounding
-    // to a fixed count, and they decide it. Within one unit in the last place of a (normal)
-    // double there is at most one number of 15 significant digits (they lie more than four
-    // units apart), so when the shortest form has up to 15 digits it is the rounded one. When it
-    // has 16 or 17, a halfway point between two 15-digit numbers cannot lie strictly between it and
-    // the exact value: that point would be a shorter (or, at 16 digits, a closer) form reading back
-    // as the same double. So rounding the shortest digits gives the same 15 digits, except when
-    // they are themselves such a halfway point ("...5" as the 16th digit): then only the exact
-    // value can tell.
-    char buffer[64];
-    const auto converted =
-            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-    char all[32];
-    int count = 0;
-    readScientific(buffer, converted.ptr, out, all, &count);
-    if (count == 16 && all[15] == '5') {
-        exactDigits(value, out);
-    } else {
-        if (count > 15) {
-            const bool up = all[15] >= '5';
-            count = 15;
-            if (up) {
-                int i = 14;
-                while (i >= 0 && all[i] == '9')
-                    all[i--] = '0';
-                if (i >= 0) {
-                    ++all[i];
-                } else {
-                    all[0] = '1'; // 9.99…9 rounded up: 10 with the exponent one higher
-                    ++out.exponent;
-                }
-            }
-        }
-        out.count = count;
-        std::copy_n(all, count, out.digits);
-    }
-    while (out.count > 1 && out.digits[out.count - 1] == '0')
-        --out.count;
     return out;
 }
 
