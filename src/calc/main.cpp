@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include <unistd.h>
 
@@ -90,8 +90,11 @@ public:
     bool next(std::string_view *line)
     {
         for (;;) {
-            const char *data = m_buffer.data();
-            if (const void *end = std::memchr(data + m_scanned, '\n', m_size - m_scanned)) {
+            const char *data = m_buffer.get();
+            const void *end = m_scanned < m_size
+                                      ? std::memchr(data + m_scanned, '\n', m_size - m_scanned)
+                                      : nullptr;
+            if (end) {
                 const size_t at = static_cast<size_t>(static_cast<const char *>(end) - data);
                 *line = take(at, at + 1);
                 return true;
@@ -110,15 +113,8 @@ public:
     // Lets go of the memory a very long line needed (after it has been converted).
     void shrink()
     {
-        if (m_buffer.size() <= 4 * block)
-            return;
-        std::vector<char> rest(std::max(block, m_size - m_begin));
-        std::copy(m_buffer.begin() + static_cast<std::ptrdiff_t>(m_begin),
-                  m_buffer.begin() + static_cast<std::ptrdiff_t>(m_size), rest.begin());
-        m_buffer.swap(rest);
-        m_size -= m_begin;
-        m_scanned -= m_begin;
-        m_begin = 0;
+        if (m_capacity > 4 * block)
+            reallocate(std::max(block, m_size - m_begin));
     }
 
 private:
@@ -126,28 +122,40 @@ private:
 
     std::string_view take(size_t end, size_t next)
     {
-        std::string_view line(m_buffer.data() + m_begin, end - m_begin);
+        std::string_view line(m_buffer.get() + m_begin, end - m_begin);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         m_begin = m_scanned = next;
         return line;
     }
 
+    // Moves the unfinished line to the front of a new buffer. (Its memory is left untouched
+    // beyond what is read into it, so a long line costs no more than its length.)
+    void reallocate(size_t capacity)
+    {
+        auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
+        std::copy(m_buffer.get() + m_begin, m_buffer.get() + m_size, buffer.get());
+        m_buffer = std::move(buffer);
+        m_capacity = capacity;
+        m_size -= m_begin;
+        m_scanned -= m_begin;
+        m_begin = 0;
+    }
+
     // Reads more input after the unfinished line, moved to the front of a buffer with room.
     void fill()
     {
-        if (m_begin > 0) {
-            std::copy(m_buffer.begin() + static_cast<std::ptrdiff_t>(m_begin),
-                      m_buffer.begin() + static_cast<std::ptrdiff_t>(m_size), m_buffer.begin());
+        if (m_size - m_begin + block / 2 > m_capacity) {
+            reallocate(std::max(block, 2 * m_capacity));
+        } else if (m_begin > 0) {
+            std::copy(m_buffer.get() + m_begin, m_buffer.get() + m_size, m_buffer.get());
             m_size -= m_begin;
             m_scanned -= m_begin;
             m_begin = 0;
         }
-        if (m_buffer.size() - m_size < block / 2)
-            m_buffer.resize(std::max(block, 2 * m_buffer.size()));
         for (;;) {
             const ssize_t count =
-                    ::read(STDIN_FILENO, m_buffer.data() + m_size, m_buffer.size() - m_size);
+                    ::read(STDIN_FILENO, m_buffer.get() + m_size, m_capacity - m_size);
             if (count < 0 && errno == EINTR)
                 continue;
             if (count <= 0)
@@ -158,7 +166,8 @@ private:
         }
     }
 
-    std::vector<char> m_buffer;
+    std::unique_ptr<char[]> m_buffer;
+    size_t m_capacity = 0;
     size_t m_size = 0;    // bytes read into m_buffer
     size_t m_begin = 0;   // start of the next line
     size_t m_scanned = 0; // m_begin up to here holds no "\n"

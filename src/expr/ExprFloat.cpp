@@ -57,12 +57,10 @@ bool decimalDigits(double value, TDigits &out)
     if (m < 100000000000000LL || m >= 1000000000000000LL ||
         static_cast<double>(m) / powersOfTen[scale] != value)
         return false;
-    qint64 digits = m;
-    while (digits % 10 == 0)
-        digits /= 10;
-    out.count =
-            static_cast<int>(std::to_chars(out.digits, out.digits + 16, digits).ptr - out.digits);
+    std::to_chars(out.digits, out.digits + 16, m);
+    out.count = 15;
     out.exponent = exponent;
+    out.trim();
     return true;
 }
 

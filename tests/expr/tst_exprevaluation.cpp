@@ -145,6 +145,17 @@ void TestExprEvaluation::floatText_data()
     addRow("sum shown rounded", "0.1 + 0.2", "0.3");
     addRow("pi", "pi()", "3.14159265358979");
     addRow("beyond int64 as float", "abs(" + int64Min + ")", "9.22337203685478E18");
+    // The digits of a double that reads back from 16 or 17 digits, rounded to 15: by the
+    // exact value when the 16th digit is a final 5 (here just below and just above it).
+    addRow("16th digit 5, value below", "7.672542562549735", "7.67254256254973");
+    addRow("16th digit 5, value above", "2.468429743296745", "2.46842974329675");
+    addRow("16th digit 5, negative", "-7.818435195534975", "-7.81843519553497");
+    addRow("rounding up carries to 1", "0.9999999999999999", "1");
+    addRow("rounding up carries to 1E15", "999999999999999.9", "1E15");
+    addRow("largest fixed with a fraction", "99999999999999.9", "99999999999999.9");
+    addRow("product of short decimals", "3.14159*5*5", "78.53975");
+    addRow("smallest normal", "2.2250738585072014e-308", "2.2250738585072E-308");
+    addRow("subnormal", "5e-324", "4.94065645841247E-324");
 }
 
 void TestExprEvaluation::floatText()
