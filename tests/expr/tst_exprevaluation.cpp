@@ -6,6 +6,9 @@
 #include <QCoreApplication>
 #include <QTest>
 
+#include <cmath>
+#include <string>
+
 using namespace notavo;
 using notavo::test::quickCalc;
 
@@ -43,6 +46,8 @@ private slots:
     void regionalSeparators();
     void stringResultsAreBounded_data();
     void stringResultsAreBounded();
+    void utf8DisplayIsDisplayText_data();
+    void utf8DisplayIsDisplayText();
     void catalogue();
 
 private:
@@ -330,6 +335,36 @@ void TestExprEvaluation::stringResultsAreBounded()
     QFETCH(QString, expression);
     QFETCH(QString, expected);
     QCOMPARE(quickCalc(m_parser, expression), expected);
+}
+
+void TestExprEvaluation::utf8DisplayIsDisplayText_data()
+{
+    QTest::addColumn<TExprValue>("value");
+    QTest::addColumn<QChar>("separator");
+
+    const QChar dot = QLatin1Char('.');
+    const QChar comma = QLatin1Char(',');
+    const QChar arabic = QChar(0x066B); // two bytes in UTF-8
+    QTest::newRow("integer") << TExprValue::fromInteger(-9223372036854775807LL - 1) << dot;
+    QTest::newRow("fixed float") << TExprValue::fromFloat(-2.5) << comma;
+    QTest::newRow("fixed float, separator beyond ASCII") << TExprValue::fromFloat(0.125) << arabic;
+    QTest::newRow("scientific float") << TExprValue::fromFloat(1.5e-300) << arabic;
+    QTest::newRow("whole float") << TExprValue::fromFloat(1e14) << arabic;
+    QTest::newRow("not a number") << TExprValue::fromFloat(std::nan("")) << dot;
+    QTest::newRow("infinity") << TExprValue::fromFloat(-HUGE_VAL) << dot;
+    QTest::newRow("boolean") << TExprValue::fromBoolean(false) << dot;
+    QTest::newRow("string") << TExprValue::fromString(QStringLiteral("it's 中文 😀")) << arabic;
+    QTest::newRow("no value") << TExprValue() << dot;
+}
+
+void TestExprEvaluation::utf8DisplayIsDisplayText()
+{
+    QFETCH(TExprValue, value);
+    QFETCH(QChar, separator);
+    const TExprLocale locale(separator, QLatin1Char(':'));
+    std::string text = "before ";
+    value.appendDisplayUtf8(locale, text);
+    QCOMPARE(QByteArray::fromStdString(text), "before " + value.displayText(locale).toUtf8());
 }
 
 void TestExprEvaluation::catalogue()
