@@ -134,7 +134,8 @@ private:
     void reallocate(size_t capacity)
     {
         auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
-        std::copy(m_buffer.get() + m_begin, m_buffer.get() + m_size, buffer.get());
+        if (m_size > m_begin)
+            std::copy(m_buffer.get() + m_begin, m_buffer.get() + m_size, buffer.get());
         m_buffer = std::move(buffer);
         m_capacity = capacity;
         m_size -= m_begin;
