@@ -5,9 +5,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <iostream>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
+
+#include <unistd.h>
 
 using notavo::EExprError;
 using notavo::TExprParser;
@@ -61,9 +67,8 @@ bool calculate(TExprParser &parser, const QString &expression, QString *output)
 }
 
 // The insert-template form: the plain text of the result, or the template itself.
-QString expandTemplate(const QString &text)
+QString expandTemplate(TExprParser &parser, const QString &text)
 {
-    TExprParser parser;
     try {
         parser.Execute(text);
         return parser.ResultText();
@@ -72,25 +77,172 @@ QString expandTemplate(const QString &text)
     }
 }
 
+// A line longer than this is converted on its own and its memory given back afterwards.
+constexpr size_t longLine = 65536;
+
+// Hands out the lines of standard input, read in large blocks rather than line by line.
+class TLineReader
+{
+public:
+    // The next line without its "\n" (nor a "\r" before it); false at the end of the input.
+    // A last line without "\n" counts unless it is empty. The text stays valid until the next
+    // call.
+    bool next(std::string_view *line)
+    {
+        for (;;) {
+            const char *data = m_buffer.get();
+            const void *end = m_scanned < m_size
+                                      ? std::memchr(data + m_scanned, '\n', m_size - m_scanned)
+                                      : nullptr;
+            if (end) {
+                const size_t at = static_cast<size_t>(static_cast<const char *>(end) - data);
+                *line = take(at, at + 1);
+                return true;
+            }
+            m_scanned = m_size;
+            if (m_atEnd) {
+                if (m_begin == m_size)
+                    return false;
+                *line = take(m_size, m_size);
+                return true;
+            }
+            fill();
+        }
+    }
+
+    // Lets go of the memory a very long line needed (after it has been converted).
+    void shrink()
+    {
+        if (m_capacity > 4 * block)
+            reallocate(std::max(block, m_size - m_begin));
+    }
+
+private:
+    static constexpr size_t block = 65536;
+
+    std::string_view take(size_t end, size_t next)
+    {
+        std::string_view line(m_buffer.get() + m_begin, end - m_begin);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        m_begin = m_scanned = next;
+        return line;
+    }
+
+    // Moves the unfinished line to the front of a new buffer. (Its memory is left untouched
+    // beyond what is read into it, so a long line costs no more than its length.)
+    void reallocate(size_t capacity)
+    {
+        auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
+        if (m_size > m_begin)
+            std::copy(m_buffer.get() + m_begin, m_buffer.get() + m_size, buffer.get());
+        m_buffer = std::move(buffer);
+        m_capacity = capacity;
+        m_size -= m_begin;
+        m_scanned -= m_begin;
+        m_begin = 0;
+    }
+
+    // Reads more input after the unfinished line, moved to the front of a buffer with room.
+    void fill()
+    {
+        if (m_size - m_begin + block / 2 > m_capacity) {
+            reallocate(std::max(block, 2 * m_capacity));
+        } else if (m_begin > 0) {
+            std::copy(m_buffer.get() + m_begin, m_buffer.get() + m_size, m_buffer.get());
+            m_size -= m_begin;
+            m_scanned -= m_begin;
+            m_begin = 0;
+        }
+        for (;;) {
+            const ssize_t count =
+                    ::read(STDIN_FILENO, m_buffer.get() + m_size, m_capacity - m_size);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0)
+                m_atEnd = true;
+            else
+                m_size += static_cast<size_t>(count);
+            return;
+        }
+    }
+
+    std::unique_ptr<char[]> m_buffer;
+    size_t m_capacity = 0;
+    size_t m_size = 0;    // bytes read into m_buffer
+    size_t m_begin = 0;   // start of the next line
+    size_t m_scanned = 0; // m_begin up to here holds no "\n"
+    bool m_atEnd = false;
+};
+
+// Sets text to the UTF-8 line. A short ASCII line is widened into the string's own buffer,
+// which the previous line left behind: no allocation per line.
+void setText(QString &text, std::string_view line)
+{
+    if (line.size() <= longLine) {
+        text.resize(static_cast<qsizetype>(line.size()));
+        QChar *out = text.data();
+        size_t i = 0;
+        while (i < line.size() && static_cast<unsigned char>(line[i]) < 0x80) {
+            out[i] = QChar(static_cast<char16_t>(line[i]));
+            ++i;
+        }
+        if (i == line.size())
+            return;
+    }
+    text = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+}
+
+void appendUtf8(std::string &out, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    out.append(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
 int readStandardInput(bool templates)
 {
     TExprParser parser;
     bool failed = false;
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        const QString text = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+    TLineReader reader;
+    std::string_view line;
+    QString text;
+    // On a terminal each line is shown as soon as it is calculated; otherwise lines are
+    // written in blocks.
+    const bool terminal = isatty(STDOUT_FILENO) != 0;
+    constexpr size_t outputBlock = 16384;
+    std::string output; // lines not written yet
+    while (reader.next(&line)) {
+        setText(text, line);
         // A very long line is held once, as text, while it is calculated.
-        if (line.capacity() > 65536)
-            std::string().swap(line);
-        QString output;
-        if (templates)
-            output = expandTemplate(text);
-        else if (!calculate(parser, text, &output))
-            failed = true;
-        writeLine(stdout, output);
+        if (line.size() > longLine)
+            reader.shrink();
+        const size_t start = output.size();
+        if (templates) {
+            appendUtf8(output, expandTemplate(parser, text));
+        } else {
+            try {
+                parser.Execute(text);
+                parser.Result().appendDisplayUtf8(parser.locale(), output);
+            } catch (const EExprError &error) {
+                appendUtf8(output, error.message());
+                failed = true;
+            } catch (const std::bad_alloc &) {
+                output.resize(start);
+                appendUtf8(output, QStringLiteral("内存不足。"));
+                failed = true;
+            }
+        }
+        output += '\n';
+        if (terminal || output.size() >= outputBlock) {
+            std::fwrite(output.data(), 1, output.size(), stdout);
+            output.clear();
+            if (output.capacity() > 4 * outputBlock)
+                std::string().swap(output);
+        }
+        if (text.size() > qsizetype(longLine))
+            text = QString();
     }
+    std::fwrite(output.data(), 1, output.size(), stdout);
     return failed ? 1 : 0;
 }
 
@@ -98,7 +250,6 @@ int readStandardInput(bool templates)
 
 int main(int argc, char **argv)
 {
-    std::ios::sync_with_stdio(false);
     bool templates = false;
     QStringList words;
     bool options = true;
@@ -125,7 +276,8 @@ int main(int argc, char **argv)
 
     const QString text = words.join(QLatin1Char(' '));
     if (templates) {
-        writeLine(stdout, expandTemplate(text));
+        TExprParser parser;
+        writeLine(stdout, expandTemplate(parser, text));
         return 0;
     }
     TExprParser parser;

@@ -15,6 +15,12 @@ namespace notavo::exprfloat {
 // significant digit; otherwise "d.dddE[-]x". No trailing zeros, no separator for whole values.
 QString format(double value, QChar decimalSeparator);
 
+// Room formatTo needs: "-d.ddddddddddddddE-308" and then some.
+constexpr int MaxFormatted = 32;
+// The same text in ASCII, with '.' as separator, written to buffer (MaxFormatted chars);
+// returns its length.
+int formatTo(double value, char *buffer);
+
 // Reads a number literal: an optional sign, digits with at most one decimal separator (at
 // least one digit in all) and an optional exponent "E"/"e" with optional sign and digits.
 // False when the text is no such number or its value is beyond the range of a double; a value

@@ -16,76 +16,166 @@ qint64 wrap(quint64 value)
     return static_cast<qint64>(value);
 }
 
-bool equal(const TExprValue &left, const TExprValue &right)
+// An operand of a number or boolean operator, read from a value or straight from a constant
+// node. Any other type reads as 0 and false, as TExprValue's accessors do.
+struct TScalar
 {
-    if (left.isString())
-        return left.asString() == right.asString();
-    if (left.isBoolean())
-        return left.asBoolean() == right.asBoolean();
+    TExprValueType type = TExprValueType::None;
+    qint64 integer = 0;
+    double real = 0;
+    bool boolean = false;
+
+    static TScalar ofInteger(qint64 value) { return {TExprValueType::Integer, value, 0, false}; }
+    static TScalar ofFloat(double value) { return {TExprValueType::Float, 0, value, false}; }
+    static TScalar ofBoolean(bool value) { return {TExprValueType::Boolean, 0, 0, value}; }
+
+    static TScalar of(const TExprValue &value)
+    {
+        switch (value.type()) {
+        case TExprValueType::Integer:
+            return ofInteger(value.asInteger());
+        case TExprValueType::Float:
+            return ofFloat(value.toFloat());
+        case TExprValueType::Boolean:
+            return ofBoolean(value.asBoolean());
+        default:
+            return {value.type(), 0, 0, false};
+        }
+    }
+
+    static TScalar of(const TExprNode &node)
+    {
+        switch (node.type) {
+        case TExprValueType::Integer:
+            return ofInteger(node.integer);
+        case TExprValueType::Float:
+            return ofFloat(node.real);
+        case TExprValueType::Boolean:
+            return ofBoolean(node.boolean);
+        default:
+            return {node.type, 0, 0, false};
+        }
+    }
+
+    bool isInteger() const { return type == TExprValueType::Integer; }
+    // An integer converted (exact as far as a double allows).
+    double toFloat() const { return isInteger() ? static_cast<double>(integer) : real; }
+
+    TExprValue value() const
+    {
+        switch (type) {
+        case TExprValueType::Integer:
+            return TExprValue::fromInteger(integer);
+        case TExprValueType::Float:
+            return TExprValue::fromFloat(real);
+        case TExprValueType::Boolean:
+            return TExprValue::fromBoolean(boolean);
+        default:
+            return TExprValue();
+        }
+    }
+};
+
+bool equal(const TScalar &left, const TScalar &right)
+{
+    if (left.type == TExprValueType::Boolean)
+        return left.boolean == right.boolean;
     if (left.isInteger() && right.isInteger())
-        return left.asInteger() == right.asInteger();
+        return left.integer == right.integer;
     return left.toFloat() == right.toFloat();
 }
 
-// Strings compare by UTF-16 code units; a prefix is less than the longer string.
-bool less(const TExprValue &left, const TExprValue &right)
+bool less(const TScalar &left, const TScalar &right)
 {
-    if (left.isString()) {
-        return QStringView(left.asString())
-                       .compare(QStringView(right.asString()), Qt::CaseSensitive) < 0;
-    }
     if (left.isInteger() && right.isInteger())
-        return left.asInteger() < right.asInteger();
+        return left.integer < right.integer;
     return left.toFloat() < right.toFloat();
 }
 
-// Numbers only: string concatenation is done in place by the evaluator.
-TExprValue arithmetic(TExprOperator op, const TExprValue &left, const TExprValue &right)
+// 64-bit integer arithmetic wraps around on overflow; float faults raise EExprMathError.
+TScalar arithmetic(TExprOperator op, const TScalar &left, const TScalar &right)
 {
     if (op == TExprOperator::Divide)
-        return TExprValue::fromFloat(exprfloat::divide(left.toFloat(), right.toFloat()));
+        return TScalar::ofFloat(exprfloat::divide(left.toFloat(), right.toFloat()));
     if (left.isInteger() && right.isInteger()) {
-        const auto a = static_cast<quint64>(left.asInteger());
-        const auto b = static_cast<quint64>(right.asInteger());
+        const auto a = static_cast<quint64>(left.integer);
+        const auto b = static_cast<quint64>(right.integer);
         switch (op) {
         case TExprOperator::Add:
-            return TExprValue::fromInteger(wrap(a + b));
+            return TScalar::ofInteger(wrap(a + b));
         case TExprOperator::Subtract:
-            return TExprValue::fromInteger(wrap(a - b));
+            return TScalar::ofInteger(wrap(a - b));
         default:
-            return TExprValue::fromInteger(wrap(a * b));
+            return TScalar::ofInteger(wrap(a * b));
         }
     }
     const double a = left.toFloat();
     const double b = right.toFloat();
     switch (op) {
     case TExprOperator::Add:
-        return TExprValue::fromFloat(exprfloat::checked(a + b));
+        return TScalar::ofFloat(exprfloat::checked(a + b));
     case TExprOperator::Subtract:
-        return TExprValue::fromFloat(exprfloat::checked(a - b));
+        return TScalar::ofFloat(exprfloat::checked(a - b));
     default:
-        return TExprValue::fromFloat(exprfloat::checked(a * b));
+        return TScalar::ofFloat(exprfloat::checked(a * b));
     }
 }
 
-TExprValue apply(TExprOperator op, const TExprValue &left, const TExprValue &right)
+// Every binary operator on numbers and booleans.
+TScalar apply(TExprOperator op, const TScalar &left, const TScalar &right)
 {
     switch (op) {
     case TExprOperator::Equal:
-        return TExprValue::fromBoolean(equal(left, right));
+        return TScalar::ofBoolean(equal(left, right));
     case TExprOperator::NotEqual:
-        return TExprValue::fromBoolean(!equal(left, right));
+        return TScalar::ofBoolean(!equal(left, right));
     case TExprOperator::Less:
-        return TExprValue::fromBoolean(less(left, right));
+        return TScalar::ofBoolean(less(left, right));
     case TExprOperator::Greater:
-        return TExprValue::fromBoolean(less(right, left));
+        return TScalar::ofBoolean(less(right, left));
     case TExprOperator::GreaterEqual:
-        return TExprValue::fromBoolean(!less(left, right));
+        return TScalar::ofBoolean(!less(left, right));
     case TExprOperator::LessEqual:
-        return TExprValue::fromBoolean(!less(right, left));
+        return TScalar::ofBoolean(!less(right, left));
+    case TExprOperator::And:
+        return TScalar::ofBoolean(left.boolean && right.boolean);
+    case TExprOperator::Or:
+        return TScalar::ofBoolean(left.boolean || right.boolean);
     default:
         return arithmetic(op, left, right);
     }
+}
+
+// Strings compare by UTF-16 code units; a prefix is less than the longer string.
+bool lessString(const TExprValue &left, const TExprValue &right)
+{
+    return QStringView(left.asString()).compare(QStringView(right.asString()), Qt::CaseSensitive) <
+           0;
+}
+
+// A binary operator other than AND and OR (string concatenation is done in place by the
+// evaluator).
+TExprValue apply(TExprOperator op, const TExprValue &left, const TExprValue &right)
+{
+    if (left.isString()) {
+        switch (op) {
+        case TExprOperator::Equal:
+            return TExprValue::fromBoolean(left.asString() == right.asString());
+        case TExprOperator::NotEqual:
+            return TExprValue::fromBoolean(left.asString() != right.asString());
+        case TExprOperator::Less:
+            return TExprValue::fromBoolean(lessString(left, right));
+        case TExprOperator::Greater:
+            return TExprValue::fromBoolean(lessString(right, left));
+        case TExprOperator::GreaterEqual:
+            return TExprValue::fromBoolean(!lessString(left, right));
+        case TExprOperator::LessEqual:
+            return TExprValue::fromBoolean(!lessString(right, left));
+        default:
+            break;
+        }
+    }
+    return apply(op, TScalar::of(left), TScalar::of(right)).value();
 }
 
 } // namespace
@@ -142,39 +232,41 @@ int TExprNodes::fold(TExprOperator op, int left, int right)
     const TExprNode &l = node(left);
     if (l.kind != TExprNodeKind::Constant || l.type == TExprValueType::String)
         return TExprNode::NoNode;
-    const TExprValue a = constant(l);
-    TExprValue result;
+    const TScalar a = TScalar::of(l);
+    TScalar result;
     if (unary) {
         if (op != TExprOperator::Not)
             return TExprNode::NoNode;
-        result = TExprValue::fromBoolean(!a.asBoolean());
+        result = TScalar::ofBoolean(!a.boolean);
     } else {
         const TExprNode &r = node(right);
         if (r.kind != TExprNodeKind::Constant || r.type == TExprValueType::String)
             return TExprNode::NoNode;
-        const TExprValue b = constant(r);
-        switch (op) {
-        case TExprOperator::And:
-            result = TExprValue::fromBoolean(a.asBoolean() && b.asBoolean());
-            break;
-        case TExprOperator::Or:
-            result = TExprValue::fromBoolean(a.asBoolean() || b.asBoolean());
-            break;
-        case TExprOperator::Divide:
-            if (b.toFloat() == 0) // a fault, which belongs to the evaluation
-                return TExprNode::NoNode;
-            [[fallthrough]];
-        default:
-            try {
-                result = apply(op, a, b);
-            } catch (const EExprError &) { // an overflow: left to the evaluation as well
-                return TExprNode::NoNode;
-            }
-            break;
+        const TScalar b = TScalar::of(r);
+        if (op == TExprOperator::Divide && b.toFloat() == 0) // a fault, for the evaluation
+            return TExprNode::NoNode;
+        try {
+            result = apply(op, a, b);
+        } catch (const EExprError &) { // an overflow: left to the evaluation as well
+            return TExprNode::NoNode;
         }
     }
     m_nodes.resize(static_cast<size_t>(left));
-    return NewConstant(std::move(result));
+    TExprNode &folded = m_nodes.emplace_back();
+    folded.kind = TExprNodeKind::Constant;
+    folded.type = result.type;
+    switch (result.type) {
+    case TExprValueType::Integer:
+        folded.integer = result.integer;
+        break;
+    case TExprValueType::Float:
+        folded.real = result.real;
+        break;
+    default:
+        folded.boolean = result.boolean;
+        break;
+    }
+    return count() - 1;
 }
 
 int TExprNodes::NewOperator(TExprOperator op, TExprValueType type, int left, int right)

@@ -2,6 +2,8 @@
 
 #include "expr/ExprException.h"
 
+#include <algorithm>
+
 namespace notavo {
 
 namespace {
@@ -20,19 +22,43 @@ bool isDigit(QChar c)
 
 void TExprScanner::SetText(const QString &source)
 {
-    const qsizetype nul = source.indexOf(QChar(u'\0'));
-    m_source = nul < 0 ? source : source.left(nul);
+    if (&source == &m_source) {
+        const qsizetype nul = m_source.indexOf(QChar(u'\0'));
+        if (nul >= 0)
+            m_source.truncate(nul);
+    } else if (source.size() <= CopiedSource) {
+        // Copied into the buffer the previous text left: the caller's string is not shared,
+        // so it can take the next text without an allocation either.
+        if (m_source.capacity() > CopiedSource)
+            m_source = QString();
+        m_source.resize(source.size());
+        const QChar *from = source.constData();
+        QChar *to = m_source.data();
+        qsizetype length = 0;
+        while (length < source.size() && !from[length].isNull()) {
+            to[length] = from[length];
+            ++length;
+        }
+        if (length < source.size())
+            m_source.truncate(length);
+    } else {
+        // Shared rather than held twice.
+        const qsizetype nul = source.indexOf(QChar(u'\0'));
+        m_source = nul < 0 ? source : source.left(nul);
+    }
     m_position = 0;
     m_tokenStart = 0;
     m_token = TExprToken::None;
     m_previousToken = TExprToken::None;
-    m_tokenString.resize(0);
+    if (!m_tokenString.isEmpty())
+        m_tokenString.resize(0);
 }
 
 void TExprScanner::NextToken()
 {
     m_previousToken = m_token;
-    m_tokenString.resize(0); // keeps the buffer: no allocation per token
+    if (!m_tokenString.isEmpty())
+        m_tokenString.resize(0); // keeps the buffer: no allocation per token
     m_tokenStart = SkipBlanks(m_position);
     m_position = ScanToken(m_tokenStart, m_token, m_tokenString);
 }
@@ -60,6 +86,13 @@ QString TExprScanner::TokenText() const
                     ? QStringView(m_source)
                     : QStringView(m_source).mid(m_tokenStart, m_position - m_tokenStart);
     return QLatin1Char('\'') + EExprError::excerpt(text) + QLatin1Char('\'');
+}
+
+void TExprScanner::appendSource(QString &text, qsizetype start, qsizetype count) const
+{
+    const qsizetype at = text.size();
+    text.resize(at + count);
+    std::copy_n(m_source.constData() + start, count, text.data() + at);
 }
 
 qsizetype TExprScanner::SkipBlanks(qsizetype pos) const
@@ -169,7 +202,7 @@ qsizetype TExprScanner::ScanToken(qsizetype start, TExprToken &token, QString &t
             charAt(pos) == u' ')
             --pos;
         token = TExprToken::Number;
-        text += QStringView(m_source).mid(start, pos - start);
+        appendSource(text, start, pos - start);
         return pos;
     }
 
@@ -178,7 +211,7 @@ qsizetype TExprScanner::ScanToken(qsizetype start, TExprToken &token, QString &t
         while (isAsciiLetter(charAt(pos)) || isDigit(charAt(pos)) || charAt(pos) == u'_')
             ++pos;
         token = TExprToken::Name;
-        text += QStringView(m_source).mid(start, pos - start);
+        appendSource(text, start, pos - start);
         return pos;
     }
 

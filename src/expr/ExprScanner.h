@@ -76,6 +76,10 @@ protected:
     // the position after it. previousToken() is the token before the one being read.
     virtual qsizetype ScanToken(qsizetype start, TExprToken &token, QString &text);
 
+    // Appends count characters of the text from start on to a token's text (for the few
+    // characters of a token cheaper than QString::append).
+    void appendSource(QString &text, qsizetype start, qsizetype count) const;
+
     // The character at pos, or code 0 at and past the end of the text.
     QChar charAt(qsizetype pos) const
     {
@@ -83,6 +87,9 @@ protected:
     }
 
 private:
+    // Longest text SetText copies instead of sharing.
+    static constexpr qsizetype CopiedSource = 4096;
+
     QString m_source;
     qsizetype m_position = 0;
     qsizetype m_tokenStart = 0;

@@ -3,6 +3,8 @@
 #include "expr/ExprFloat.h"
 #include "expr/ExprLocale.h"
 
+#include <charconv>
+
 namespace notavo {
 
 const QString &TExprValue::asString() const
@@ -68,6 +70,46 @@ QString TExprValue::displayText(const TExprLocale &locale) const
     quoted.prepend(QLatin1Char('\''));
     quoted.append(QLatin1Char('\''));
     return quoted;
+}
+
+void TExprValue::appendDisplayUtf8(const TExprLocale &locale, std::string &out) const
+{
+    switch (type()) {
+    case TExprValueType::Integer: {
+        char buffer[24];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, std::get<qint64>(m_value));
+        out.append(buffer, end.ptr);
+        return;
+    }
+    case TExprValueType::Float: {
+        char buffer[exprfloat::MaxFormatted];
+        const int length = exprfloat::formatTo(std::get<double>(m_value), buffer);
+        const QChar separator = locale.decimalSeparator();
+        if (separator.unicode() < 0x80) {
+            for (int i = 0; i < length; ++i) {
+                if (buffer[i] == '.')
+                    buffer[i] = char(separator.unicode());
+            }
+            out.append(buffer, static_cast<size_t>(length));
+            return;
+        }
+        for (int i = 0; i < length; ++i) {
+            if (buffer[i] == '.')
+                out += QString(separator).toStdString();
+            else
+                out += buffer[i];
+        }
+        return;
+    }
+    case TExprValueType::Boolean:
+        out += std::get<bool>(m_value) ? "True" : "False";
+        return;
+    case TExprValueType::None:
+    case TExprValueType::String:
+        break;
+    }
+    const QByteArray bytes = displayText(locale).toUtf8();
+    out.append(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
 } // namespace notavo

@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <cstdint>
+#include <string>
 #include <variant>
 
 namespace notavo {
@@ -64,6 +65,9 @@ public:
     QString text(const TExprLocale &locale) const;
     // Like text(), but a string is put in single quotes with inner single quotes doubled.
     QString displayText(const TExprLocale &locale) const;
+    // displayText() in UTF-8, appended to out; a number or boolean is written straight from
+    // the value, without a QString in between.
+    void appendDisplayUtf8(const TExprLocale &locale, std::string &out) const;
 
     bool operator==(const TExprValue &other) const = default;
 

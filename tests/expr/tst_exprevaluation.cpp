@@ -6,6 +6,9 @@
 #include <QCoreApplication>
 #include <QTest>
 
+#include <cmath>
+#include <string>
+
 using namespace notavo;
 using notavo::test::quickCalc;
 
@@ -43,6 +46,8 @@ private slots:
     void regionalSeparators();
     void stringResultsAreBounded_data();
     void stringResultsAreBounded();
+    void utf8DisplayIsDisplayText_data();
+    void utf8DisplayIsDisplayText();
     void catalogue();
 
 private:
@@ -145,6 +150,17 @@ void TestExprEvaluation::floatText_data()
     addRow("sum shown rounded", "0.1 + 0.2", "0.3");
     addRow("pi", "pi()", "3.14159265358979");
     addRow("beyond int64 as float", "abs(" + int64Min + ")", "9.22337203685478E18");
+    // The digits of a double that reads back from 16 or 17 digits, rounded to 15: by the
+    // exact value when the 16th digit is a final 5 (here just below and just above it).
+    addRow("16th digit 5, value below", "7.672542562549735", "7.67254256254973");
+    addRow("16th digit 5, value above", "2.468429743296745", "2.46842974329675");
+    addRow("16th digit 5, negative", "-7.818435195534975", "-7.81843519553497");
+    addRow("rounding up carries to 1", "0.9999999999999999", "1");
+    addRow("rounding up carries to 1E15", "999999999999999.9", "1E15");
+    addRow("largest fixed with a fraction", "99999999999999.9", "99999999999999.9");
+    addRow("product of short decimals", "3.14159*5*5", "78.53975");
+    addRow("smallest normal", "2.2250738585072014e-308", "2.2250738585072E-308");
+    addRow("subnormal", "5e-324", "4.94065645841247E-324");
 }
 
 void TestExprEvaluation::floatText()
@@ -319,6 +335,36 @@ void TestExprEvaluation::stringResultsAreBounded()
     QFETCH(QString, expression);
     QFETCH(QString, expected);
     QCOMPARE(quickCalc(m_parser, expression), expected);
+}
+
+void TestExprEvaluation::utf8DisplayIsDisplayText_data()
+{
+    QTest::addColumn<TExprValue>("value");
+    QTest::addColumn<QChar>("separator");
+
+    const QChar dot = QLatin1Char('.');
+    const QChar comma = QLatin1Char(',');
+    const QChar arabic = QChar(0x066B); // two bytes in UTF-8
+    QTest::newRow("integer") << TExprValue::fromInteger(-9223372036854775807LL - 1) << dot;
+    QTest::newRow("fixed float") << TExprValue::fromFloat(-2.5) << comma;
+    QTest::newRow("fixed float, separator beyond ASCII") << TExprValue::fromFloat(0.125) << arabic;
+    QTest::newRow("scientific float") << TExprValue::fromFloat(1.5e-300) << arabic;
+    QTest::newRow("whole float") << TExprValue::fromFloat(1e14) << arabic;
+    QTest::newRow("not a number") << TExprValue::fromFloat(std::nan("")) << dot;
+    QTest::newRow("infinity") << TExprValue::fromFloat(-HUGE_VAL) << dot;
+    QTest::newRow("boolean") << TExprValue::fromBoolean(false) << dot;
+    QTest::newRow("string") << TExprValue::fromString(QStringLiteral("it's 中文 😀")) << arabic;
+    QTest::newRow("no value") << TExprValue() << dot;
+}
+
+void TestExprEvaluation::utf8DisplayIsDisplayText()
+{
+    QFETCH(TExprValue, value);
+    QFETCH(QChar, separator);
+    const TExprLocale locale(separator, QLatin1Char(':'));
+    std::string text = "before ";
+    value.appendDisplayUtf8(locale, text);
+    QCOMPARE(QByteArray::fromStdString(text), "before " + value.displayText(locale).toUtf8());
 }
 
 void TestExprEvaluation::catalogue()

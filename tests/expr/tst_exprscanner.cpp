@@ -56,11 +56,8 @@ QString kindName(TExprToken token)
 
 // All tokens of source up to End as "Kind" or "Kind:text", joined by blanks; a scanning
 // error ends the list with "!" and the error's message.
-QString tokens(const QString &source, QChar decimalSeparator = QLatin1Char('.'))
+QString readTokens(TExprScanner &scanner)
 {
-    TExprScanner scanner;
-    scanner.setDecimalSeparator(decimalSeparator);
-    scanner.SetText(source);
     QStringList list;
     try {
         do {
@@ -77,6 +74,14 @@ QString tokens(const QString &source, QChar decimalSeparator = QLatin1Char('.'))
     return list.join(QLatin1Char(' '));
 }
 
+QString tokens(const QString &source, QChar decimalSeparator = QLatin1Char('.'))
+{
+    TExprScanner scanner;
+    scanner.setDecimalSeparator(decimalSeparator);
+    scanner.SetText(source);
+    return readTokens(scanner);
+}
+
 } // namespace
 
 class TestExprScanner : public QObject
@@ -90,6 +95,7 @@ private slots:
     void stringLiteralKeepsAtMost512Characters();
     void tokenTextQuotesTheTokenOrTheWholeText_data();
     void tokenTextQuotesTheTokenOrTheWholeText();
+    void reusedScannerReadsEachTextAlone();
     void peekTokenDoesNotMove();
     void isKeywordIgnoresCaseForNamesOnly();
     void derivedScannerChangesBlanksAndTokens();
@@ -226,6 +232,31 @@ void TestExprScanner::tokenTextQuotesTheTokenOrTheWholeText()
     for (int i = 0; i < steps; ++i)
         scanner.NextToken();
     QCOMPARE(scanner.TokenText(), expected);
+}
+
+void TestExprScanner::reusedScannerReadsEachTextAlone()
+{
+    // Short texts are copied into the scanner, long ones shared; nothing of one text may show
+    // in the next, and code 0 ends a text either way.
+    const QString blanks(5000, QLatin1Char(' '));
+    const QString longSum = QLatin1Char('1') + blanks + QStringLiteral("+2");
+    const QString longCut = blanks + QStringView(u"7\0+8", 4).toString() + blanks;
+    const QString shortCut = QStringView(u"9\0+1", 4).toString();
+    TExprScanner scanner;
+    scanner.SetText(longSum);
+    QCOMPARE(readTokens(scanner), QStringLiteral("Number:1 + Number:2 End"));
+    scanner.SetText(QStringLiteral("3*4"));
+    QCOMPARE(readTokens(scanner), QStringLiteral("Number:3 * Number:4 End"));
+    scanner.SetText(QStringLiteral("5"));
+    QCOMPARE(readTokens(scanner), QStringLiteral("Number:5 End"));
+    scanner.SetText(longCut);
+    QCOMPARE(readTokens(scanner), QStringLiteral("Number:7 End"));
+    scanner.SetText(shortCut);
+    QCOMPARE(readTokens(scanner), QStringLiteral("Number:9 End"));
+    QCOMPARE(shortCut.size(), 4); // the caller's text is left as it was
+    scanner.SetText(scanner.source());
+    QCOMPARE(readTokens(scanner), QStringLiteral("Number:9 End"));
+    QCOMPARE(scanner.source(), QStringLiteral("9"));
 }
 
 void TestExprScanner::peekTokenDoesNotMove()

@@ -128,6 +128,13 @@ void TestNotavoCalc::standardInput_data()
                                << QByteArray("1/0\n'a' + 'b'\nplain text\n")
                                << QByteArray("1/0\nab\nplain text\n") << 0;
     QTest::newRow("no input") << QStringList() << QByteArray() << QByteArray() << 0;
+    // Lines longer than the blocks standard input is read in, between short ones.
+    const QByteArray longSum = QByteArray("1+").repeated(150000) + "1";
+    const QByteArray longString = "'" + QByteArray("中").repeated(100000) + "'";
+    QTest::newRow("long lines") << QStringList() << "2*3\n" + longSum + "\n" + longString + "\n4"
+                                << QByteArray("6\n150001\n'" + QByteArray("中").repeated(512) +
+                                              "'\n4\n")
+                                << 0;
 }
 
 void TestNotavoCalc::standardInput()
