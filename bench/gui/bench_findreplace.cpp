@@ -1,7 +1,10 @@
 // Replace All on a page of 10 million characters in a shown editor, the whole command: the
 // dialog's button, the replacement, the one undoable edit and the editor's layout and
 // painting until it is idle again; the undo that brings the old text back; and Find Next. Cases:
-// one occurrence per line and four per line (the same text as bench_searchreplace). Run offscreen:
+// one occurrence per line and four per line (the same text as bench_searchreplace). The page
+// is shown as the notes window shows a loaded page (SetPageText, its 180,000 lines held in
+// groups); the "pasted" cases hold it as typing or pasting leaves it, one block per line,
+// where Replace All and its undo take several times longer. Run offscreen:
 //   QT_QPA_PLATFORM=offscreen build/bench/gui/bench_findreplace
 #include "gui/dialogs/FindFrm.h"
 #include "gui/notes/FindReplace.h"
@@ -57,8 +60,16 @@ void settle()
         QApplication::processEvents();
 }
 
+void showPage(TPadMemo *editor, const QString &text, bool pasted)
+{
+    if (pasted)
+        editor->setPlainText(text);
+    else
+        editor->SetPageText(text);
+}
+
 void BM_ReplaceAllCommand(benchmark::State &state, const char *search, const char *replacement,
-                          bool undo)
+                          bool undo, bool pasted)
 {
     static const QString text = pageText();
     OnePageHost host;
@@ -69,7 +80,7 @@ void BM_ReplaceAllCommand(benchmark::State &state, const char *search, const cha
     form->ReplaceEdit()->setText(QString::fromLatin1(replacement));
     for (auto _ : state) {
         state.PauseTiming();
-        host.ActiveEditor()->setPlainText(text);
+        showPage(host.ActiveEditor(), text, pasted);
         settle();
         if (undo) {
             form->ReplaceAllButton()->click();
@@ -84,25 +95,31 @@ void BM_ReplaceAllCommand(benchmark::State &state, const char *search, const cha
     }
 }
 
-BENCHMARK_CAPTURE(BM_ReplaceAllCommand, fox, "FOX", "cat", false)
+BENCHMARK_CAPTURE(BM_ReplaceAllCommand, fox, "FOX", "cat", false, false)
         ->Iterations(3)
         ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ReplaceAllCommand, o, "O", "0", false)
+BENCHMARK_CAPTURE(BM_ReplaceAllCommand, o, "O", "0", false, false)
         ->Iterations(3)
         ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ReplaceAllCommand, fox_undo, "FOX", "cat", true)
+BENCHMARK_CAPTURE(BM_ReplaceAllCommand, fox_undo, "FOX", "cat", true, false)
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReplaceAllCommand, fox_pasted, "FOX", "cat", false, true)
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReplaceAllCommand, fox_undo_pasted, "FOX", "cat", true, true)
         ->Iterations(3)
         ->Unit(benchmark::kMillisecond);
 
 // Find Next (F3) from the top of the same page to its last line, without regard to case.
-void BM_FindNextCommand(benchmark::State &state)
+void BM_FindNextCommand(benchmark::State &state, bool pasted)
 {
     static const QString text = pageText() + QStringLiteral("\nneedle");
     OnePageHost host;
     TFindReplace feature(host);
     feature.find();
     feature.FindDialog()->FindEdit()->setText(QStringLiteral("NEEDLE"));
-    host.ActiveEditor()->setPlainText(text);
+    showPage(host.ActiveEditor(), text, pasted);
     feature.FindDialog()->FindNextButton()->click(); // the search state F3 repeats
     settle();
     for (auto _ : state) {
@@ -111,7 +128,8 @@ void BM_FindNextCommand(benchmark::State &state)
         settle();
     }
 }
-BENCHMARK(BM_FindNextCommand)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindNextCommand, page, false)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindNextCommand, pasted, true)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
