@@ -496,8 +496,7 @@ void TestFindReplace::replaceAllOnLargePages_data()
     QTest::newRow("lines held in groups") << 300 << 3 << true;
     QTest::newRow("every line in a group") << 300 << 1 << true;
     QTest::newRow("a block per line") << 300 << 7 << false;
-    QTest::newRow("a block per line, more to change than edits made one by one")
-            << 20050 << 1 << false;
+    QTest::newRow("a block per line, every one changed") << 20050 << 1 << false;
 }
 
 void TestFindReplace::replaceAllOnLargePages()
@@ -531,6 +530,8 @@ void TestFindReplace::replaceAllOnLargePages()
     // One step of undo brings the old text back as it was held, grouped lines and all.
     memo->undo();
     QCOMPARE(memo->document()->toRawText(), rawBefore);
+    // The caret stands after the last occurrence, as after undoing any other edit.
+    QCOMPARE(memo->textCursor().position(), text.lastIndexOf(QLatin1String("Fox")) + 3);
     QVERIFY(!memo->document()->isUndoAvailable());
     QVERIFY(!memo->document()->isModified());
     memo->redo();

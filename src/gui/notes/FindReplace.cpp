@@ -80,32 +80,21 @@ struct TBlockEdit
     QString text;
 };
 
-// Beyond this many blocks to change, one edit over the whole stretch is quicker than an
-// edit for each (a page of many short lines in as many blocks, pasted rather than loaded).
-constexpr std::size_t kMaxBlockEdits = 20000;
-
 // Replace All block by block: the edits, in document order, of the blocks whose text
-// changes, or none when there are more of them than kMaxBlockEdits. Returns whether the
-// text changes at all.
-bool replaceInBlocks(const QTextDocument *doc, const TSearchState &state,
-                     std::vector<TBlockEdit> &edits)
+// changes; none when the text stays as it is.
+std::vector<TBlockEdit> replaceInBlocks(const QTextDocument *doc, const TSearchState &state)
 {
-    bool changed = false;
+    std::vector<TBlockEdit> edits;
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
         TReplaceAllResult result = notavo::replaceAll(block.text(), state.searchText,
                                                       state.replaceText, state.matchCase);
-        if (!result.changed)
-            continue;
-        changed = true;
-        if (edits.size() == kMaxBlockEdits) {
-            edits = {};
-            return true;
+        if (result.changed) {
+            edits.push_back({block.position() + static_cast<int>(result.start),
+                             static_cast<int>(result.end - result.start),
+                             std::move(result.replacedStretch)});
         }
-        edits.push_back({block.position() + static_cast<int>(result.start),
-                         static_cast<int>(result.end - result.start),
-                         std::move(result.replacedStretch)});
     }
-    return changed;
+    return edits;
 }
 
 // A page's text as find and replace search it, with the mapping of its offsets to the
@@ -344,18 +333,21 @@ void TFindReplace::replaceAll()
     if (!editor)
         return;
     QTextDocument *doc = editor->document();
-    std::vector<TBlockEdit> edits;
     if (searchesLineByLine(m_state)) {
-        if (!replaceInBlocks(doc, m_state, edits)) {
+        std::vector<TBlockEdit> edits = replaceInBlocks(doc, m_state);
+        if (edits.empty()) {
             reportNotFound();
             return;
         }
-    }
-    if (!edits.empty()) {
         // One edit for each block that changes, made from the last to the first so that the
         // positions of those still to come stay as they are; together they are a single step
-        // of undo, and the blocks in between are not touched.
+        // of undo, and the blocks in between are not touched. On a page of many lines that
+        // is far less work for the document than taking the whole stretch out and putting
+        // it back, and less again to undo.
+        // Undo puts the caret back where the cursor stands as the edits begin: after the
+        // last occurrence, as for any other edit undone.
         QTextCursor cursor(doc);
+        cursor.setPosition(edits.back().position + edits.back().length);
         cursor.beginEditBlock();
         for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit) {
             cursor.setPosition(edit->position);
@@ -363,7 +355,6 @@ void TFindReplace::replaceAll()
             cursor.insertText(edit->text);
         }
         cursor.endEditBlock();
-        edits = {};
     } else {
         TReplaceAllResult result;
         QTextCursor cursor;
@@ -379,8 +370,7 @@ void TFindReplace::replaceAll()
         }
         // One edit over the stretch that changes: a single step of undo brings the old text
         // back, and the text before the first occurrence and after the last is not touched.
-        // The copied breaks are CR LF or U+2029, both of which the cursor makes block breaks,
-        // or U+2028, which stays a break between grouped lines.
+        // The copied breaks are CR LF, each of which the cursor makes a block break.
         cursor.beginEditBlock();
         cursor.insertText(result.replacedStretch);
         cursor.endEditBlock();
