@@ -54,7 +54,8 @@ public:
     // over as a line break. A page of a million short lines then needs little more memory
     // than its text. Everything that reads the editor's lines (PageText, gui/widgets/
     // CrLfText, the highlighter) counts U+2028 as a line break, and so does the editor for
-    // one typed or pasted into an ordinary page.
+    // one typed or pasted into an ordinary page. More lines than GroupedPageLines pasted or
+    // dropped at once are grouped in the same way.
     static constexpr int GroupedPageLines = 20000;
     static constexpr int GroupLines = 64;
     static constexpr int GroupLength = 4096;
@@ -73,6 +74,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    // Pasting and dropping: more than GroupedPageLines lines arrive held in groups.
+    void insertFromMimeData(const QMimeData *source) override;
 
 private:
     void checkLineLengths(int position, int added);
