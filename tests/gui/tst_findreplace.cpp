@@ -109,6 +109,7 @@ private slots:
     void replaceAllFindingNothing();
     void replaceAllOnLargePages_data();
     void replaceAllOnLargePages();
+    void replaceAllWithLineBreaksKeepsLinesGrouped();
     void findNextOverGroupedLines();
     void nothingWithoutPageEditor();
 
@@ -537,6 +538,30 @@ void TestFindReplace::replaceAllOnLargePages()
     memo->redo();
     QCOMPARE(memo->document()->toRawText(), rawAfter);
     QVERIFY(memo->document()->isModified());
+}
+
+void TestFindReplace::replaceAllWithLineBreaksKeepsLinesGrouped()
+{
+    const QString text = manyLines(TPadMemo::GroupedPageLines + 50, 1);
+    TPadMemo *memo = m_host->ActiveEditor();
+    memo->SetPageText(text);
+    const int blocks = memo->document()->blockCount();
+    QVERIFY(blocks < TPadMemo::GroupedPageLines / 10);
+    const QString rawBefore = memo->document()->toRawText();
+    m_feature->replace();
+    TReplaceForm *form = m_feature->ReplaceDialog();
+    form->FindEdit()->setText(QStringLiteral("fox\r\nline"));
+    form->ReplaceEdit()->setText(QStringLiteral("cat\r\nLINE"));
+    form->ReplaceAllButton()->click();
+
+    QCOMPARE(memo->PageText(),
+             QString(text).replace(QLatin1String("Fox\nline"), QLatin1String("cat\nLINE")));
+    QVERIFY(memo->document()->blockCount() < blocks + 10);
+    QCOMPARE(selectionOf(memo), (Selection{0, 0}));
+    QVERIFY(memo->document()->isModified());
+    memo->undo();
+    QCOMPARE(memo->document()->toRawText(), rawBefore);
+    QVERIFY(!memo->document()->isUndoAvailable());
 }
 
 void TestFindReplace::findNextOverGroupedLines()

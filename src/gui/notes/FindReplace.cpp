@@ -370,10 +370,9 @@ void TFindReplace::replaceAll()
         }
         // One edit over the stretch that changes: a single step of undo brings the old text
         // back, and the text before the first occurrence and after the last is not touched.
-        // The copied breaks are CR LF, each of which the cursor makes a block break.
-        cursor.beginEditBlock();
-        cursor.insertText(result.replacedStretch);
-        cursor.endEditBlock();
+        // The editor takes the copied CR LF breaks as its own, many lines held in groups.
+        editor->setTextCursor(cursor);
+        editor->InsertText(result.replacedStretch, true);
     }
     editor->moveCursor(QTextCursor::Start);
     doc->setModified(true);

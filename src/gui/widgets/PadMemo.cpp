@@ -222,10 +222,10 @@ void TPadMemo::UpdateMargins()
 
 void TPadMemo::InsertText(const QString &text, bool canUndo)
 {
-    // Line breaks arrive as CR LF (or alone); each becomes one break of the editor.
+    // Line breaks arrive as CR LF (or alone); each becomes one break of the editor, and many
+    // lines are held in groups, as pasted ones.
     QString plain = text;
-    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    holdLines(plain, lineBreaks(plain) > GroupedPageLines);
 
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
