@@ -1,7 +1,11 @@
 // Replace All on a page of 10 million characters in a shown editor, the whole command: the
 // dialog's button, the replacement, the one undoable edit and the editor's layout and
 // painting until it is idle again; the undo that brings the old text back; and Find Next. Cases:
-// one occurrence per line and four per line (the same text as bench_searchreplace). Run offscreen:
+// one occurrence per line and four per line (the same text as bench_searchreplace). The page
+// is held as the notes window holds a loaded page (its 180,000 lines in groups, see
+// TPadMemo::GroupedPageLines) or a pasted one ("pasted", grouped the same way). The
+// "block_per_line" cases hold it one block per line, as QPlainTextEdit::setPlainText would;
+// there Replace All and its undo take several times longer. Run offscreen:
 //   QT_QPA_PLATFORM=offscreen build/bench/gui/bench_findreplace
 #include "gui/dialogs/FindFrm.h"
 #include "gui/notes/FindReplace.h"
@@ -9,6 +13,7 @@
 #include "gui/widgets/PadMemo.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -57,8 +62,29 @@ void settle()
         QApplication::processEvents();
 }
 
+// How the page comes into the editor.
+enum class Held { Loaded, Pasted, BlockPerLine };
+
+void showPage(TPadMemo *editor, const QString &text, Held held)
+{
+    switch (held) {
+    case Held::Loaded:
+        editor->SetPageText(text);
+        break;
+    case Held::Pasted:
+        editor->setPlainText(QString());
+        QApplication::clipboard()->setText(text);
+        editor->paste();
+        editor->document()->clearUndoRedoStacks();
+        break;
+    case Held::BlockPerLine:
+        editor->setPlainText(text);
+        break;
+    }
+}
+
 void BM_ReplaceAllCommand(benchmark::State &state, const char *search, const char *replacement,
-                          bool undo)
+                          bool undo, Held held)
 {
     static const QString text = pageText();
     OnePageHost host;
@@ -69,7 +95,7 @@ void BM_ReplaceAllCommand(benchmark::State &state, const char *search, const cha
     form->ReplaceEdit()->setText(QString::fromLatin1(replacement));
     for (auto _ : state) {
         state.PauseTiming();
-        host.ActiveEditor()->setPlainText(text);
+        showPage(host.ActiveEditor(), text, held);
         settle();
         if (undo) {
             form->ReplaceAllButton()->click();
@@ -84,25 +110,38 @@ void BM_ReplaceAllCommand(benchmark::State &state, const char *search, const cha
     }
 }
 
-BENCHMARK_CAPTURE(BM_ReplaceAllCommand, fox, "FOX", "cat", false)
+BENCHMARK_CAPTURE(BM_ReplaceAllCommand, fox, "FOX", "cat", false, Held::Loaded)
         ->Iterations(3)
         ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ReplaceAllCommand, o, "O", "0", false)
+BENCHMARK_CAPTURE(BM_ReplaceAllCommand, o, "O", "0", false, Held::Loaded)
         ->Iterations(3)
         ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ReplaceAllCommand, fox_undo, "FOX", "cat", true)
+BENCHMARK_CAPTURE(BM_ReplaceAllCommand, fox_undo, "FOX", "cat", true, Held::Loaded)
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReplaceAllCommand, fox_pasted, "FOX", "cat", false, Held::Pasted)
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReplaceAllCommand, fox_undo_pasted, "FOX", "cat", true, Held::Pasted)
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReplaceAllCommand, fox_block_per_line, "FOX", "cat", false, Held::BlockPerLine)
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReplaceAllCommand, fox_undo_block_per_line, "FOX", "cat", true,
+                  Held::BlockPerLine)
         ->Iterations(3)
         ->Unit(benchmark::kMillisecond);
 
 // Find Next (F3) from the top of the same page to its last line, without regard to case.
-void BM_FindNextCommand(benchmark::State &state)
+void BM_FindNextCommand(benchmark::State &state, Held held)
 {
     static const QString text = pageText() + QStringLiteral("\nneedle");
     OnePageHost host;
     TFindReplace feature(host);
     feature.find();
     feature.FindDialog()->FindEdit()->setText(QStringLiteral("NEEDLE"));
-    host.ActiveEditor()->setPlainText(text);
+    showPage(host.ActiveEditor(), text, held);
     feature.FindDialog()->FindNextButton()->click(); // the search state F3 repeats
     settle();
     for (auto _ : state) {
@@ -111,7 +150,12 @@ void BM_FindNextCommand(benchmark::State &state)
         settle();
     }
 }
-BENCHMARK(BM_FindNextCommand)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindNextCommand, page, Held::Loaded)
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindNextCommand, block_per_line, Held::BlockPerLine)
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -34,6 +34,20 @@ int findNext(const QString &text, int selStart, int selLength, const TSearchStat
     return SearchText(text, selStart, selLength, options, state.searchText) - 1;
 }
 
+qsizetype findInLine(QStringView line, qsizetype from, const TSearchState &state)
+{
+    const qsizetype length = state.searchText.size();
+    if (length == 0 || from < 0 || from > line.size())
+        return -1;
+    const QString upperLine = state.matchCase ? QString() : upperCasedInPlace(line);
+    const QString upperSearch = state.matchCase ? QString() : upperCasedInPlace(state.searchText);
+    const QStringView haystack = state.matchCase ? line : QStringView(upperLine);
+    const QStringView needle = state.matchCase ? QStringView(state.searchText) : upperSearch;
+    if (state.down)
+        return haystack.indexOf(needle, from);
+    return from < length ? -1 : haystack.lastIndexOf(needle, from - length);
+}
+
 TReplaceOnePlan planReplaceOne(const QString &text, int selStart, int selLength,
                                const TSearchState &state)
 {

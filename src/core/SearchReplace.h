@@ -31,6 +31,12 @@ bool sameText(QStringView a, QStringView b, bool matchCase);
 // there is none (an empty text or search text included).
 int findNext(const QString &text, int selStart, int selLength, const TSearchState &state);
 
+// Find Next within one line of a text (or any stretch no match reaches beyond), for a search
+// that goes over a text line by line: downwards the first match that begins at or after
+// from, upwards the last one that ends at or before from. Returns the match's offset in the
+// line, -1 when there is none; the matches are those findNext sees.
+qsizetype findInLine(QStringView line, qsizetype from, const TSearchState &state);
+
 // Replace (one): when the selection is a match of the search text (sameText), it is to be
 // replaced by the replacement text; then the next match downwards from the end of the
 // replaced text, or of the unchanged selection, is selected.

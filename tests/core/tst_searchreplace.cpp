@@ -12,6 +12,8 @@ class TestSearchReplace : public QObject
 private slots:
     void findNext_data();
     void findNext();
+    void findInLine_data();
+    void findInLine();
     void replaceOne_data();
     void replaceOne();
     void replaceAll_data();
@@ -72,6 +74,52 @@ void TestSearchReplace::findNext()
     state.down = down;
     state.matchCase = matchCase;
     QCOMPARE(notavo::findNext(text, selStart, selLength, state), found);
+}
+
+void TestSearchReplace::findInLine_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<bool>("down");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<int>("found");
+
+    QTest::newRow("down from the start") << "xx abc abc" << 0 << "abc" << true << false << 3;
+    QTest::newRow("down: a match beginning at from")
+            << "xx abc" << 3 << "abc" << true << false << 3;
+    QTest::newRow("down: only what begins at or after from")
+            << "xx abc abc" << 4 << "abc" << true << false << 7;
+    QTest::newRow("down from the line's end") << "abc" << 3 << "abc" << true << false << -1;
+    QTest::newRow("up: a match ending at from") << "abc abc" << 7 << "abc" << false << false << 4;
+    QTest::newRow("up skips the match from stands in")
+            << "abc xabcx" << 6 << "abc" << false << false << 0;
+    QTest::newRow("up: a one-letter search text ending at from")
+            << "a b a" << 5 << "A" << false << false << 4;
+    QTest::newRow("up from too near the start") << "abc" << 2 << "abc" << false << false << -1;
+    QTest::newRow("line shorter than the search text") << "ab" << 0 << "abc" << true << false << -1;
+    QTest::newRow("case ignored beyond ASCII") << "straße ÄÖÜ" << 0 << "äöü" << true << false << 7;
+    QTest::newRow("match case keeps ABC apart") << "ABC abc" << 0 << "abc" << true << true << 4;
+    QTest::newRow("match case upwards") << "abc ABC" << 7 << "abc" << false << true << 0;
+    QTest::newRow("grouped lines")
+            << QStringLiteral("第一行\u2028第二行") << 1 << "二行" << true << false << 5;
+    QTest::newRow("empty search text") << "abc" << 0 << "" << true << false << -1;
+    QTest::newRow("from beyond the line") << "abc" << 4 << "c" << false << false << -1;
+}
+
+void TestSearchReplace::findInLine()
+{
+    QFETCH(QString, line);
+    QFETCH(int, from);
+    QFETCH(QString, search);
+    QFETCH(bool, down);
+    QFETCH(bool, matchCase);
+    QFETCH(int, found);
+    TSearchState state;
+    state.searchText = search;
+    state.down = down;
+    state.matchCase = matchCase;
+    QCOMPARE(notavo::findInLine(line, from, state), found);
 }
 
 void TestSearchReplace::replaceOne_data()

@@ -107,6 +107,10 @@ private slots:
     void replaceAllThenUndo();
     void replaceAllFindingNothing_data();
     void replaceAllFindingNothing();
+    void replaceAllOnLargePages_data();
+    void replaceAllOnLargePages();
+    void replaceAllWithLineBreaksKeepsLinesGrouped();
+    void findNextOverGroupedLines();
     void nothingWithoutPageEditor();
 
 private:
@@ -473,6 +477,134 @@ void TestFindReplace::replaceAllFindingNothing()
     QVERIFY(!memo->document()->isModified());
     QVERIFY(!memo->document()->isUndoAvailable());
     QCOMPARE(selectionOf(memo), (Selection{1, 2}));
+}
+
+// A page of many lines: "Fox" on every nth, "dog" on the others.
+QString manyLines(int lines, int every)
+{
+    QString text;
+    for (int i = 0; i < lines; ++i)
+        text += QStringLiteral("line %1: %2\n").arg(i).arg(i % every == 0 ? "Fox" : "dog");
+    return text;
+}
+
+void TestFindReplace::replaceAllOnLargePages_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("every");
+    QTest::addColumn<bool>("grouped");
+
+    QTest::newRow("lines held in groups") << 300 << 3 << true;
+    QTest::newRow("every line in a group") << 300 << 1 << true;
+    QTest::newRow("a block per line") << 300 << 7 << false;
+    QTest::newRow("a block per line, every one changed") << 20050 << 1 << false;
+}
+
+void TestFindReplace::replaceAllOnLargePages()
+{
+    QFETCH(int, lines);
+    QFETCH(int, every);
+    QFETCH(bool, grouped);
+    const QString text = manyLines(lines, every);
+    TPadMemo *memo = m_host->ActiveEditor();
+    if (grouped)
+        memo->SetPageText(text, 0);
+    else
+        memo->setPlainText(text);
+    memo->moveCursor(QTextCursor::End);
+    const int blocks = memo->document()->blockCount();
+    QVERIFY(blocks > 2);
+    const QString rawBefore = memo->document()->toRawText();
+    m_feature->replace();
+    TReplaceForm *form = m_feature->ReplaceDialog();
+    form->FindEdit()->setText(QStringLiteral("fox"));
+    form->ReplaceEdit()->setText(QStringLiteral("a cat"));
+    form->ReplaceAllButton()->click();
+
+    QVERIFY(dialogseam::shown().isEmpty());
+    QCOMPARE(memo->PageText(), QString(text).replace(QLatin1String("Fox"), QLatin1String("a cat")));
+    QCOMPARE(memo->document()->blockCount(), blocks);
+    QVERIFY(memo->document()->isModified());
+    QCOMPARE(selectionOf(memo), (Selection{0, 0}));
+    const QString rawAfter = memo->document()->toRawText();
+
+    // One step of undo brings the old text back as it was held, grouped lines and all.
+    memo->undo();
+    QCOMPARE(memo->document()->toRawText(), rawBefore);
+    // The caret stands after the last occurrence, as after undoing any other edit.
+    QCOMPARE(memo->textCursor().position(), text.lastIndexOf(QLatin1String("Fox")) + 3);
+    QVERIFY(!memo->document()->isUndoAvailable());
+    QVERIFY(!memo->document()->isModified());
+    memo->redo();
+    QCOMPARE(memo->document()->toRawText(), rawAfter);
+    QVERIFY(memo->document()->isModified());
+}
+
+void TestFindReplace::replaceAllWithLineBreaksKeepsLinesGrouped()
+{
+    const QString text = manyLines(TPadMemo::GroupedPageLines + 50, 1);
+    TPadMemo *memo = m_host->ActiveEditor();
+    memo->SetPageText(text);
+    const int blocks = memo->document()->blockCount();
+    QVERIFY(blocks < TPadMemo::GroupedPageLines / 10);
+    const QString rawBefore = memo->document()->toRawText();
+    m_feature->replace();
+    TReplaceForm *form = m_feature->ReplaceDialog();
+    form->FindEdit()->setText(QStringLiteral("fox\r\nline"));
+    form->ReplaceEdit()->setText(QStringLiteral("cat\r\nLINE"));
+    form->ReplaceAllButton()->click();
+
+    QCOMPARE(memo->PageText(),
+             QString(text).replace(QLatin1String("Fox\nline"), QLatin1String("cat\nLINE")));
+    QVERIFY(memo->document()->blockCount() < blocks + 10);
+    QCOMPARE(selectionOf(memo), (Selection{0, 0}));
+    QVERIFY(memo->document()->isModified());
+    memo->undo();
+    QCOMPARE(memo->document()->toRawText(), rawBefore);
+    QVERIFY(!memo->document()->isUndoAvailable());
+}
+
+void TestFindReplace::findNextOverGroupedLines()
+{
+    QString text = manyLines(300, 1000);
+    text.replace(QLatin1String("line 150: dog"), QLatin1String("line 150: needle"));
+    text.replace(QLatin1String("line 250: dog"), QLatin1String("line 250: NEEDLE"));
+    const int first = static_cast<int>(text.indexOf(QLatin1String("needle")));
+    const int second = static_cast<int>(text.indexOf(QLatin1String("NEEDLE")));
+    TPadMemo *memo = m_host->ActiveEditor();
+    memo->SetPageText(text, 0);
+    QVERIFY(memo->document()->blockCount() > 2);
+    m_feature->find();
+    TFindForm *form = m_feature->FindDialog();
+    form->FindEdit()->setText(QStringLiteral("Needle"));
+    form->FindNextButton()->click();
+    const auto selection = [memo] {
+        const QTextCursor c = memo->textCursor();
+        return Selection{c.selectionStart(), c.selectionEnd() - c.selectionStart()};
+    };
+    QCOMPARE(selection(), (Selection{first, 6}));
+    m_feature->findNext();
+    QCOMPARE(selection(), (Selection{second, 6}));
+    m_feature->findNext();
+    QCOMPARE(dialogseam::shown(), QStringList{"找不到“Needle”"});
+    QCOMPARE(selection(), (Selection{second, 6}));
+
+    // Upwards from the end, and with the case matched only the upper-case one.
+    memo->moveCursor(QTextCursor::End);
+    form->UpRadio()->setChecked(true);
+    form->FindEdit()->setText(QStringLiteral("needle"));
+    form->FindNextButton()->click();
+    QCOMPARE(selection(), (Selection{second, 6}));
+    m_feature->findNext();
+    QCOMPARE(selection(), (Selection{first, 6}));
+    memo->moveCursor(QTextCursor::End);
+    form->FindEdit()->setText(QStringLiteral("NEEDLE"));
+    form->MatchCaseCheck()->setChecked(true);
+    form->FindNextButton()->click();
+    QCOMPARE(selection(), (Selection{second, 6}));
+    m_feature->findNext();
+    QCOMPARE(dialogseam::shown(), (QStringList{"找不到“Needle”", "找不到“NEEDLE”"}));
+    QVERIFY(!memo->document()->isModified());
 }
 
 void TestFindReplace::nothingWithoutPageEditor()

@@ -115,6 +115,8 @@ private slots:
     void pageTextIsExact_data();
     void pageTextIsExact();
     void groupsOfLines();
+    void pastedLines_data();
+    void pastedLines();
     void editorKeepsItsServices_data();
     void editorKeepsItsServices();
     void tripleClickSelectsOneLine_data();
@@ -499,6 +501,44 @@ void TestPadMemo::groupsOfLines()
                     .startsWith(u"long "));
     QCOMPARE(memoLines(doc).size(), TPadMemo::GroupedPageLines + 2);
     QCOMPARE(memo.PageText(), QString(page).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+void TestPadMemo::pastedLines_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("grouped");
+
+    QTest::newRow("a few lines: a block each") << 3 << false;
+    QTest::newRow("as many as a page holds a block each") << TPadMemo::GroupedPageLines << false;
+    QTest::newRow("more: in groups") << TPadMemo::GroupedPageLines + 1 << true;
+}
+
+void TestPadMemo::pastedLines()
+{
+    QFETCH(int, lines);
+    QFETCH(bool, grouped);
+    QString pasted;
+    for (int i = 0; i < lines; ++i)
+        pasted += QStringLiteral("%1\r\n").arg(i);
+    pasted += QStringLiteral("x");
+    TPadMemo memo;
+    memo.SetPageText(QStringLiteral("ab\r\ncd"));
+    memo.moveCursor(QTextCursor::NextCharacter);
+    QApplication::clipboard()->setText(pasted);
+    memo.paste();
+
+    const QString inserted = QString(pasted).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QCOMPARE(memo.PageText(), QStringLiteral("a") + inserted + QStringLiteral("b\ncd"));
+    QCOMPARE(memo.textCursor().position(), 1 + inserted.size());
+    const int blocks = memo.document()->blockCount();
+    if (grouped)
+        QVERIFY(blocks < lines / TPadMemo::GroupLines + 10);
+    else
+        QCOMPARE(blocks, lines + 2);
+    QVERIFY(memo.document()->isModified());
+    memo.undo();
+    QCOMPARE(memo.PageText(), QStringLiteral("ab\ncd"));
+    QVERIFY(!memo.document()->isUndoAvailable());
 }
 
 void TestPadMemo::editorKeepsItsServices_data()

@@ -9,12 +9,15 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
 #include <utility>
+#include <vector>
 
 namespace notavo {
 
@@ -36,6 +39,64 @@ bool holdsLineBreak(const QString &text)
     return false;
 }
 
+// Whether no match can reach over a line break, and none is made by a replacement: then a
+// page's blocks can be searched and changed one by one, none of them taken out of the
+// document with the others.
+bool searchesLineByLine(const TSearchState &state)
+{
+    return !holdsLineBreak(state.searchText) && !holdsLineBreak(state.replaceText);
+}
+
+// Find Next, block by block from the selection on; on a large page that saves copying the
+// whole text. Returns the match's cursor position, -1 when there is none.
+int findInBlocks(const QTextDocument *doc, const QTextCursor &selection, const TSearchState &state)
+{
+    if (state.down) {
+        const int from = selection.selectionEnd();
+        for (QTextBlock block = doc->findBlock(from); block.isValid(); block = block.next()) {
+            const qsizetype match =
+                    findInLine(block.text(), std::max(0, from - block.position()), state);
+            if (match >= 0)
+                return block.position() + static_cast<int>(match);
+        }
+    } else {
+        const int before = selection.selectionStart();
+        for (QTextBlock block = doc->findBlock(before); block.isValid(); block = block.previous()) {
+            const QString text = block.text();
+            const qsizetype match = findInLine(
+                    text, std::min<qsizetype>(before - block.position(), text.size()), state);
+            if (match >= 0)
+                return block.position() + static_cast<int>(match);
+        }
+    }
+    return -1;
+}
+
+// What Replace All changes in one block: [position, position + length) becomes text.
+struct TBlockEdit
+{
+    int position;
+    int length;
+    QString text;
+};
+
+// Replace All block by block: the edits, in document order, of the blocks whose text
+// changes; none when the text stays as it is.
+std::vector<TBlockEdit> replaceInBlocks(const QTextDocument *doc, const TSearchState &state)
+{
+    std::vector<TBlockEdit> edits;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        TReplaceAllResult result = notavo::replaceAll(block.text(), state.searchText,
+                                                      state.replaceText, state.matchCase);
+        if (result.changed) {
+            edits.push_back({block.position() + static_cast<int>(result.start),
+                             static_cast<int>(result.end - result.start),
+                             std::move(result.replacedStretch)});
+        }
+    }
+    return edits;
+}
+
 // A page's text as find and replace search it, with the mapping of its offsets to the
 // editor's cursor positions. Matches are those of the page's CR LF text. As long as neither
 // the search text nor the replacement holds a line break, no match can touch a break, and
@@ -47,7 +108,7 @@ class TSearchedText
 public:
     TSearchedText(QTextDocument *doc, const TSearchState &state)
         : m_doc(doc)
-        , m_raw(!holdsLineBreak(state.searchText) && !holdsLineBreak(state.replaceText))
+        , m_raw(searchesLineByLine(state))
         , m_text(m_raw ? doc->toRawText() : crlfText(doc))
     {}
 
@@ -225,7 +286,22 @@ void TFindReplace::findNextIn(TPadMemo *editor)
 {
     if (!editor)
         return;
-    const TSearchedText text(editor->document(), m_state);
+    QTextDocument *doc = editor->document();
+    if (searchesLineByLine(m_state)) {
+        const int match = findInBlocks(doc, editor->textCursor(), m_state);
+        if (match < 0) {
+            reportNotFound();
+        } else {
+            QTextCursor cursor(doc);
+            cursor.setPosition(match);
+            cursor.setPosition(match + static_cast<int>(m_state.searchText.size()),
+                               QTextCursor::KeepAnchor);
+            editor->setTextCursor(cursor);
+            editor->ensureCursorVisible();
+        }
+        return;
+    }
+    const TSearchedText text(doc, m_state);
     const auto [start, length] = text.selection(editor->textCursor());
     const int match = notavo::findNext(text.text(), start, length, m_state);
     if (match < 0)
@@ -257,26 +333,47 @@ void TFindReplace::replaceAll()
     if (!editor)
         return;
     QTextDocument *doc = editor->document();
-    TReplaceAllResult result;
-    QTextCursor cursor;
-    {
-        const TSearchedText text(doc, m_state);
-        result = notavo::replaceAll(text.text(), m_state.searchText, m_state.replaceText,
-                                    m_state.matchCase);
-        if (!result.changed) {
+    if (searchesLineByLine(m_state)) {
+        std::vector<TBlockEdit> edits = replaceInBlocks(doc, m_state);
+        if (edits.empty()) {
             reportNotFound();
             return;
         }
-        cursor = text.cursor(static_cast<int>(result.start), static_cast<int>(result.end));
+        // One edit for each block that changes, made from the last to the first so that the
+        // positions of those still to come stay as they are; together they are a single step
+        // of undo, and the blocks in between are not touched. On a page of many lines that
+        // is far less work for the document than taking the whole stretch out and putting
+        // it back, and less again to undo.
+        // Undo puts the caret back where the cursor stands as the edits begin: after the
+        // last occurrence, as for any other edit undone.
+        QTextCursor cursor(doc);
+        cursor.setPosition(edits.back().position + edits.back().length);
+        cursor.beginEditBlock();
+        for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit) {
+            cursor.setPosition(edit->position);
+            cursor.setPosition(edit->position + edit->length, QTextCursor::KeepAnchor);
+            cursor.insertText(edit->text);
+        }
+        cursor.endEditBlock();
+    } else {
+        TReplaceAllResult result;
+        QTextCursor cursor;
+        {
+            const TSearchedText text(doc, m_state);
+            result = notavo::replaceAll(text.text(), m_state.searchText, m_state.replaceText,
+                                        m_state.matchCase);
+            if (!result.changed) {
+                reportNotFound();
+                return;
+            }
+            cursor = text.cursor(static_cast<int>(result.start), static_cast<int>(result.end));
+        }
+        // One edit over the stretch that changes: a single step of undo brings the old text
+        // back, and the text before the first occurrence and after the last is not touched.
+        // The editor takes the copied CR LF breaks as its own, many lines held in groups.
+        editor->setTextCursor(cursor);
+        editor->InsertText(result.replacedStretch, true);
     }
-    // One edit over the stretch that changes: a single step of undo brings the old text
-    // back, and the text before the first occurrence and after the last is not touched.
-    // The copied breaks are CR LF or U+2029, both of which the cursor makes block breaks,
-    // or U+2028, which stays a break between grouped lines.
-    cursor.beginEditBlock();
-    cursor.insertText(result.replacedStretch);
-    cursor.endEditBlock();
-    result = {};
     editor->moveCursor(QTextCursor::Start);
     doc->setModified(true);
 }

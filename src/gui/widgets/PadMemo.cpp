@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QStyleHints>
 #include <QTextBlock>
@@ -49,6 +50,46 @@ qsizetype longestLine(const QString &text)
         start = end + 1;
     }
     return std::max(longest, text.size() - start);
+}
+
+// The line breaks of a text: CR LF, CR or LF, each one.
+qsizetype lineBreaks(const QString &text)
+{
+    qsizetype breaks = text.count(QLatin1Char('\n'));
+    if (text.contains(QLatin1Char('\r')))
+        breaks += text.count(QLatin1Char('\r')) - text.count(QStringLiteral("\r\n"));
+    return breaks;
+}
+
+// Turns a text's line breaks (CR LF, CR or LF) into the editor's, in place: each a line
+// feed, which starts a new block, or, when grouped, U+2028 inside a group of lines (see
+// TPadMemo::GroupedPageLines) and a line feed between groups and at the text's end.
+void holdLines(QString &text, bool grouped)
+{
+    QChar *const data = text.data();
+    const qsizetype n = text.size();
+    qsizetype out = 0;
+    int linesInGroup = 0;
+    qsizetype groupStart = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = data[i];
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) {
+            data[out++] = c;
+            continue;
+        }
+        if (c == QLatin1Char('\r') && i + 1 < n && data[i + 1] == QLatin1Char('\n'))
+            ++i;
+        const bool last = i + 1 >= n;
+        if (grouped && !last && ++linesInGroup < TPadMemo::GroupLines &&
+            out - groupStart < TPadMemo::GroupLength) {
+            data[out++] = QChar::LineSeparator;
+        } else {
+            data[out++] = QLatin1Char('\n');
+            linesInGroup = 0;
+            groupStart = out;
+        }
+    }
+    text.truncate(out);
 }
 
 bool isQuickCalcKey(const QKeyEvent *event)
@@ -181,10 +222,10 @@ void TPadMemo::UpdateMargins()
 
 void TPadMemo::InsertText(const QString &text, bool canUndo)
 {
-    // Line breaks arrive as CR LF (or alone); each becomes one break of the editor.
+    // Line breaks arrive as CR LF (or alone); each becomes one break of the editor, and many
+    // lines are held in groups, as pasted ones.
     QString plain = text;
-    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    holdLines(plain, lineBreaks(plain) > GroupedPageLines);
 
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
@@ -216,37 +257,32 @@ QString TPadMemo::PageText() const
 
 void TPadMemo::SetPageText(QString text, int groupAbove)
 {
-    qsizetype breaks = text.count(QLatin1Char('\n'));
-    if (text.contains(QLatin1Char('\r')))
-        breaks += text.count(QLatin1Char('\r')) - text.count(QStringLiteral("\r\n"));
-    const bool grouped = breaks > groupAbove;
-    // In place: CR LF and CR become one break; inside a group a break is U+2028, between
-    // groups (and at the page's end) a line feed, which starts a new block.
-    QChar *const data = text.data();
-    const qsizetype n = text.size();
-    qsizetype out = 0;
-    int linesInGroup = 0;
-    qsizetype groupStart = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = data[i];
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) {
-            data[out++] = c;
-            continue;
-        }
-        if (c == QLatin1Char('\r') && i + 1 < n && data[i + 1] == QLatin1Char('\n'))
-            ++i;
-        const bool last = i + 1 >= n;
-        if (grouped && !last && ++linesInGroup < GroupLines && out - groupStart < GroupLength) {
-            data[out++] = QChar::LineSeparator;
-        } else {
-            data[out++] = QLatin1Char('\n');
-            linesInGroup = 0;
-            groupStart = out;
-        }
-    }
-    text.truncate(out);
+    holdLines(text, lineBreaks(text) > groupAbove);
     setPlainText(text);
     document()->setModified(false);
+}
+
+void TPadMemo::insertFromMimeData(const QMimeData *source)
+{
+    // Many lines pasted or dropped at once are held in groups, as those of a loaded page:
+    // a block for each would cost many times their text, and every later edit over them
+    // (Replace All, its undo) would take seconds where grouped lines take a fraction.
+    if (isReadOnly() || !source || !source->hasText()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    QString text = source->text();
+    if (lineBreaks(text) <= GroupedPageLines) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    holdLines(text, true);
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.insertText(text);
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    ensureCursorVisible();
 }
 
 void TPadMemo::mouseDoubleClickEvent(QMouseEvent *event)

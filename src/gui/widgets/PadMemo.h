@@ -34,7 +34,8 @@ public:
     // Keeps the text 4 pixels inside the editor on every side.
     void UpdateMargins();
     // Replaces the selection (or inserts at the caret) with text, as one step of undo when
-    // canUndo is true; otherwise the change empties the undo history.
+    // canUndo is true; otherwise the change empties the undo history. More than
+    // GroupedPageLines lines are held in groups.
     void InsertText(const QString &text, bool canUndo);
     // Word wrap on: vertical scroll bar only; off: both scroll bars.
     void SetWrap(bool on);
@@ -54,7 +55,8 @@ public:
     // over as a line break. A page of a million short lines then needs little more memory
     // than its text. Everything that reads the editor's lines (PageText, gui/widgets/
     // CrLfText, the highlighter) counts U+2028 as a line break, and so does the editor for
-    // one typed or pasted into an ordinary page.
+    // one typed or pasted into an ordinary page. More lines than GroupedPageLines pasted,
+    // dropped or put in by InsertText at once are grouped in the same way.
     static constexpr int GroupedPageLines = 20000;
     static constexpr int GroupLines = 64;
     static constexpr int GroupLength = 4096;
@@ -73,6 +75,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    // Pasting and dropping: more than GroupedPageLines lines arrive held in groups.
+    void insertFromMimeData(const QMimeData *source) override;
 
 private:
     void checkLineLengths(int position, int added);
