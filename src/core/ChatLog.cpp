@@ -8,12 +8,83 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QtEndian>
 
 #include <optional>
 
 #include <unistd.h>
 
 namespace notavo {
+
+namespace {
+
+// The lines of a text as textcodec::splitLines takes them apart, joined by "\n": every break
+// (CR LF, CR or LF) becomes one line feed and a break at the very end goes. Done in place, so
+// that a log of many megabytes is never copied line by line.
+QString joinedLines(QString text)
+{
+    if (text.contains(QLatin1Char('\r'))) {
+        QChar *const p = text.data();
+        const qsizetype n = text.size();
+        qsizetype out = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (p[i] == QLatin1Char('\r')) {
+                p[out++] = QLatin1Char('\n');
+                if (i + 1 < n && p[i + 1] == QLatin1Char('\n'))
+                    ++i;
+            } else {
+                p[out++] = p[i];
+            }
+        }
+        text.truncate(out);
+    }
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text;
+}
+
+// What the log file holds for a conversation text: every line of it (each break, CR LF, CR or
+// LF, ends one, so a text that ends in a break has an empty last line) followed by CR LF, in
+// the file encoding. Built in one buffer: a long log is never copied line by line.
+QByteArray logBytes(QStringView text)
+{
+    static_assert(FileEncoding == TextEncoding::Utf16LE, "the log is written as UTF-16LE");
+    if (text.isEmpty())
+        return textcodec::encode(QString(), FileEncoding);
+    const qsizetype n = text.size();
+    const QChar *const p = text.data();
+    qsizetype units = n + 2;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] == QLatin1Char('\r') && i + 1 < n && p[i + 1] == QLatin1Char('\n'))
+            ++i;
+        else if (p[i] == QLatin1Char('\r') || p[i] == QLatin1Char('\n'))
+            ++units;
+    }
+    QByteArray bytes(2 + 2 * units, Qt::Uninitialized);
+    char *d = bytes.data();
+    *d++ = '\xFF';
+    *d++ = '\xFE';
+    const auto put = [&d](QChar c) {
+        qToLittleEndian(c.unicode(), d);
+        d += 2;
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = p[i];
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            put(QLatin1Char('\r'));
+            put(QLatin1Char('\n'));
+            if (c == QLatin1Char('\r') && i + 1 < n && p[i + 1] == QLatin1Char('\n'))
+                ++i;
+        } else {
+            put(c);
+        }
+    }
+    put(QLatin1Char('\r'));
+    put(QLatin1Char('\n'));
+    return bytes;
+}
+
+} // namespace
 
 TChatLog::TChatLog(const QString &folder)
     : m_folder(folder.isEmpty() ? GetAppPath() : NormalizeDir(folder))
@@ -40,9 +111,9 @@ QString TChatLog::Load()
         // and never replaced.
         if (!info.isFile())
             throw EFileError(QStringLiteral("\"%1\" 不是普通文件").arg(path));
-        const QByteArray bytes = fileutils::readAll(path);
         bool clean = true;
-        QString text = textcodec::decode(bytes, &m_encoding, &clean);
+        // Decoded piece by piece as it is read: a long log never stands in memory twice.
+        QString text = fileutils::readText(path, fileutils::MaxReadSize, &m_encoding, &clean);
         if (!clean) {
             const QString copy = fileutils::keepDamagedCopy(path);
             if (copy.isEmpty())
@@ -54,7 +125,7 @@ QString TChatLog::Load()
                                          "原文件已另存为 \"%2\"。")
                                   .arg(path, copy);
         }
-        return textcodec::splitLines(text).join(QLatin1Char('\n'));
+        return joinedLines(std::move(text));
     } catch (const ECoreError &e) {
         m_loadError = QStringLiteral("无法读取聊天记录 \"%1\"，本次运行不会改写它。\n%2")
                               .arg(path, e.message());
@@ -65,30 +136,13 @@ QString TChatLog::Load()
     }
 }
 
-namespace {
-
-// The lines of a conversation text as the log keeps them: every line break (CR LF, LF or
-// CR) ends one, so a text that ends in a break has an empty last line.
-QStringList logLines(const QString &text)
-{
-    if (text.isEmpty())
-        return {};
-    QString lines = text;
-    lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return lines.split(QLatin1Char('\n'));
-}
-
-} // namespace
-
 void TChatLog::SaveChatLog(const QString &text, bool withBackup)
 {
     if (!canSave())
         throw EFileError(m_saveRefusal);
-    const QStringList lines = logLines(text);
-    const QByteArray bytes = textcodec::encode(textcodec::joinLinesCrLf(lines), FileEncoding);
+    const QByteArray bytes = logBytes(text);
     std::optional<EFileError> backupError;
-    if (withBackup && !lines.isEmpty()) {
+    if (withBackup && !text.isEmpty()) {
         try {
             if (const QString target = fileutils::linkOutOfFolder(BackupFileName());
                 !target.isEmpty())
@@ -112,8 +166,7 @@ bool TChatLog::Append(const QString &text)
     const QFileInfo info(path);
     if (!canSave() || m_encoding != FileEncoding || info.isSymLink() || !info.isFile())
         return false;
-    const QByteArray bytes =
-            textcodec::encode(textcodec::joinLinesCrLf(logLines(text)), FileEncoding).mid(2);
+    const QByteArray bytes = logBytes(text).mid(2);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         throw EFileError(QStringLiteral("无法写入聊天记录 \"%1\"：%2")

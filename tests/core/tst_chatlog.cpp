@@ -30,6 +30,8 @@ private Q_SLOTS:
     void emptyViewKeepsTheBackup();
     void readsEveryEncoding_data();
     void readsEveryEncoding();
+    void lineBreaksOnLoading_data();
+    void lineBreaksOnLoading();
     void unreadableLogIsNeverOverwritten_data();
     void unreadableLogIsNeverOverwritten();
     void damagedLogIsKept();
@@ -151,6 +153,36 @@ void TestChatLog::readsEveryEncoding()
     QVERIFY(log.loadError().isEmpty());
     log.SaveChatLog(text, false); // written back as the program's own text
     QCOMPARE(readFile(m_chat), utf16le(QStringLiteral("第一行\r\n第二行 ok\r\n")));
+}
+
+void TestChatLog::lineBreaksOnLoading_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("view");
+    // Every break is one line feed; a break at the very end adds no line.
+    QTest::newRow("CR LF") << "a\r\nb\r\n"
+                           << "a\nb";
+    QTest::newRow("CR") << "a\rb\r"
+                        << "a\nb";
+    QTest::newRow("LF") << "a\nb"
+                        << "a\nb";
+    QTest::newRow("mixed, empty lines") << "a\r\r\nb\n\rc"
+                                        << "a\n\nb\n\nc";
+    QTest::newRow("two breaks at the end") << "a\n\n"
+                                           << "a\n";
+    QTest::newRow("a break alone") << "\r\n"
+                                   << "";
+    QTest::newRow("CR LF split by nothing else") << "\r\r\n\n"
+                                                 << "\n\n";
+}
+
+void TestChatLog::lineBreaksOnLoading()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, view);
+    writeFile(m_chat, utf16le(file));
+    TChatLog log;
+    QCOMPARE(log.Load(), view);
 }
 
 void TestChatLog::unreadableLogIsNeverOverwritten_data()
