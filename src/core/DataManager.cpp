@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -353,9 +354,18 @@ void TDataManager::Scan()
     m_scannedTitles.clear();
     QList<int> numbers;
     QHash<QString, QString> titles;
-    // One pass over the folder, a notebook of thousands of pages being mostly plain files:
-    // each is read with an open, a stat, a read and a close. Links and whatever else the
-    // folder holds go the careful way, through refusal().
+    // A notebook of thousands of pages is mostly plain files: the folder is listed once, and
+    // each plain file is read with an open, a read and a close, by two threads when there are
+    // many. Links and whatever else the folder holds go the careful way, through refusal().
+    struct TCandidate
+    {
+        QByteArray name;
+        QString path;
+        QString baseName;
+        bool plain = false;
+        std::optional<TPageFile> page; // read from the file's head
+    };
+    std::vector<TCandidate> candidates;
     DIR *dir = ::opendir(QFile::encodeName(m_dataDir).constData());
     const int dirFd = dir ? ::dirfd(dir) : -1;
     QString prefix = QFileInfo(QDir(m_dataDir), QStringLiteral("x")).absoluteFilePath();
@@ -374,49 +384,65 @@ void TDataManager::Scan()
                 undecodable << fileName;
             continue;
         }
-        const QString path = prefix + fileName;
         if (!isText) {
             // What a save left behind when it was killed before renaming its temporary file.
             if (fileName.contains(QLatin1String(".txt.")) &&
                 kStaleTemporary.match(fileName).hasMatch()) {
                 struct stat st;
                 if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-                    QFile::remove(path);
+                    QFile::remove(prefix + fileName);
             }
             continue;
         }
         // The messenger's logs are never pages, wherever a copy of them ended up.
         if (isProgramFileName(fileName))
             continue;
-        const QString baseName = fileName.left(fileName.lastIndexOf(QLatin1Char('.')));
-        std::optional<QByteArray> head;
-        bool whole = false;
-        if (entry->d_type == DT_REG)
-            head = readPlainHead(dirFd, name, &whole);
-        if (!head) {
-            // Folders (and links to them) are not files.
-            if (QFileInfo(path).isDir())
+        candidates.push_back({QByteArray(name), prefix + fileName,
+                              fileName.left(fileName.lastIndexOf(QLatin1Char('.'))),
+                              entry->d_type == DT_REG, std::nullopt});
+    }
+    const auto readHeads = [dirFd, &candidates](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            TCandidate &c = candidates[i];
+            bool whole = false;
+            if (!c.plain)
                 continue;
-            // A file the program cannot read is left out (and untouched), so that nothing
-            // ever rewrites a page it could not read.
-            QString why = refusal(path);
-            QFile file(path);
-            if (why.isEmpty() && !file.open(QIODevice::ReadOnly))
-                why = reasonOfSystemText(file.errorString());
-            if (!why.isEmpty()) {
-                m_unreadable.append(QStringLiteral("%1（%2）").arg(path, why));
-                continue;
-            }
-            head = file.read(kHeadSize);
-            whole = file.atEnd();
+            if (std::optional<QByteArray> head = readPlainHead(dirFd, c.name.constData(), &whole))
+                c.page = parseHead(std::move(*head), whole, c.baseName);
         }
-        m_files.append(path);
-        TPageFile page = parseHead(std::move(*head), whole, baseName);
-        numbers.append(page.number.value_or(0));
-        titles.insert(path, std::move(page.title));
+    };
+    if (candidates.size() >= 512) {
+        const size_t half = candidates.size() / 2;
+        std::thread other(readHeads, half, candidates.size());
+        readHeads(0, half);
+        other.join();
+    } else {
+        readHeads(0, candidates.size());
     }
     if (dir)
         ::closedir(dir);
+    for (TCandidate &c : candidates) {
+        if (!c.page) {
+            // Folders (and links to them) are not files.
+            if (QFileInfo(c.path).isDir())
+                continue;
+            // A file the program cannot read is left out (and untouched), so that nothing
+            // ever rewrites a page it could not read.
+            QString why = refusal(c.path);
+            QFile file(c.path);
+            if (why.isEmpty() && !file.open(QIODevice::ReadOnly))
+                why = reasonOfSystemText(file.errorString());
+            if (!why.isEmpty()) {
+                m_unreadable.append(QStringLiteral("%1（%2）").arg(c.path, why));
+                continue;
+            }
+            QByteArray head = file.read(kHeadSize);
+            c.page = parseHead(std::move(head), file.atEnd(), c.baseName);
+        }
+        m_files.append(c.path);
+        numbers.append(c.page->number.value_or(0));
+        titles.insert(c.path, std::move(c.page->title));
+    }
     for (const QString &name : std::as_const(undecodable))
         m_unreadable.append(
                 QStringLiteral("%1%2（文件名不是有效的 UTF-8 编码）").arg(m_dataDir, name));

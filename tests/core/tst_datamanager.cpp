@@ -68,6 +68,7 @@ private Q_SLOTS:
     void readOrderNumber();
     void scannedTitles_data();
     void scannedTitles();
+    void scanOfManyPages();
     void newFileName();
     void saveKeepsOutsideChange_data();
     void saveKeepsOutsideChange();
@@ -580,6 +581,34 @@ void TestDataManager::scannedTitles()
     if (known)
         QCOMPARE(titles.at(0), store.GetPage(0).Title);
     QVERIFY(store.TakeScannedTitles().isEmpty());
+}
+
+// Many pages are read by two threads; the pages still come in their order, each with its own
+// title, and the odd files among them go the careful way.
+void TestDataManager::scanOfManyPages()
+{
+    constexpr int count = 600;
+    for (int i = 0; i < count; ++i) {
+        const int number = (i * 7) % count; // listed out of order
+        writeFile(page(QStringLiteral("p%1.txt").arg(i)),
+                  utf16(QStringLiteral("%1\r\n页%1\r\n\r\ntext %1\r\n").arg(number)));
+    }
+    QVERIFY(QDir().mkpath(page(QStringLiteral("folder.txt"))));
+    QVERIFY(QFile::link(page(QStringLiteral("p1.txt")), page(QStringLiteral("link.txt"))));
+    TDataManager store(m_data);
+    QCOMPARE(store.Count(), count + 1);
+    const QStringList titles = store.TakeScannedTitles();
+    QCOMPARE(titles.size(), count + 1);
+    int links = 0;
+    for (int i = 0; i < store.Count(); ++i) {
+        const TPageItem item = store.GetPage(i);
+        QCOMPARE(titles.at(i), item.Title);
+        links += item.FileName.endsWith(QLatin1String("link.txt")) ? 1 : 0;
+    }
+    QCOMPARE(links, 1);
+    QCOMPARE(store.GetPage(0).Title, QStringLiteral("页0"));
+    QCOMPARE(store.GetPage(count).Title, QStringLiteral("页%1").arg(count - 1));
+    QVERIFY(store.UnreadableFiles().isEmpty());
 }
 
 void TestDataManager::newFileName()
