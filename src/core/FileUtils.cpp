@@ -102,7 +102,9 @@ bool decodeRest(QFile &f, const QString &path, const TMarkedEncoding &mark, qint
             (*text)[used++] = QChar::ReplacementCharacter;
         }
         text->resize(used);
-        text->squeeze();
+        // Giving back a few characters of room would copy a large text whole.
+        if (text->capacity() - used > used / 8)
+            text->squeeze();
     }
     return !decoder.hasError() && wholeCharacters && noNul;
 }
