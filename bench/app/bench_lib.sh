@@ -1,8 +1,54 @@
-# Helpers of the scripts in bench/app, sourced inside their X session (scripts/xsession.sh)
-# after $tmp (a scratch folder) and $log (the programs' output) are set.
+# Helpers of the scripts in bench/app: checking what they need and entering their X session
+# (scripts/xsession.sh) from outside; inside, a scratch folder and the programs' start, watch
+# and stop.
 # shellcheck shell=bash
 app_pid=""
 spy_pid=""
+bench_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+
+# needs <script name> <build-dir> <programs...>: ends the script unless each program (a path
+# below build-dir) is built and the tools of the session are installed.
+needs() {
+    local name=$1 build=$2 f tool
+    shift 2
+    for f in "$@"; do
+        [[ -x $build/$f ]] || { echo "$name: $build/$f is missing; build it first" >&2; exit 1; }
+    done
+    for tool in Xvfb xprop xwininfo unshare stdbuf /usr/bin/python3; do
+        command -v "$tool" >/dev/null || { echo "$name: $tool is not installed" >&2; exit 1; }
+    done
+}
+
+# enter_session <script> <arguments...>: runs the script again inside a private X session and
+# a network namespace of its own (a messenger that starts announces itself only there).
+enter_session() {
+    local netns=(unshare -n)
+    unshare -n true 2>/dev/null || netns=(unshare -rn)
+    exec bash "$bench_root/scripts/xsession.sh" -- "${netns[@]}" -- bash "$@"
+}
+
+# start_scratch: inside the session, the loopback up; $tmp, a scratch folder, with $log for the
+# programs' output and private XDG folders. However the script ends, a program it left
+# running is killed and the folder removed.
+start_scratch() {
+    ip link set lo up 2>/dev/null || true
+    tmp=$(mktemp -d "${TMPDIR:-/tmp}/notavo-bench.XXXXXX")
+    log=$tmp/programs.log
+    export XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data XDG_CACHE_HOME=$tmp/cache
+    mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+    trap bench_cleanup EXIT
+    trap 'exit 143' TERM
+    trap 'exit 130' INT
+}
+bench_cleanup() {
+    local status=$?
+    trap - EXIT
+    [[ -n $spy_pid ]] && kill "$spy_pid" 2>/dev/null
+    [[ -n $app_pid ]] && kill -KILL "$app_pid" 2>/dev/null
+    wait 2>/dev/null || true
+    rm -rf "$tmp"
+    exit "$status"
+}
 
 fail() {
     echo "bench: $*" >&2

@@ -25,6 +25,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
+# shellcheck source=bench/app/bench_lib.sh
+source "$here/bench_lib.sh"
 
 if [[ ${1:-} != --inside ]]; then
     build=${NOTAVO_BUILD_DIR:-$root/build}
@@ -39,42 +41,12 @@ if [[ ${1:-} != --inside ]]; then
         esac
     done
     build=$(realpath "$build")
-    for f in dist/Notavo bench/app/notavo-xping; do
-        [[ -x $build/$f ]] || { echo "chat_log: $build/$f is missing; build it first" >&2; exit 1; }
-    done
-    for tool in Xvfb xprop xwininfo unshare stdbuf /usr/bin/python3; do
-        command -v "$tool" >/dev/null || { echo "chat_log: $tool is not installed" >&2; exit 1; }
-    done
-    # The messenger announces itself: it only ever runs in a network namespace of its own.
-    if unshare -n true 2>/dev/null; then
-        netns=(unshare -n)
-    else
-        netns=(unshare -rn)
-    fi
-    exec bash "$root/scripts/xsession.sh" -- "${netns[@]}" -- \
-        bash "$here/chat_log.sh" --inside "$build" "$mb" "$runs" "$watch"
+    needs chat_log "$build" dist/Notavo bench/app/notavo-xping
+    enter_session "$here/chat_log.sh" --inside "$build" "$mb" "$runs" "$watch"
 fi
 
 build=$2 mb=$3 runs=$4 watch=$5
-ip link set lo up 2>/dev/null || true
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/notavo-bench.XXXXXX")
-log=$tmp/programs.log
-export XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data XDG_CACHE_HOME=$tmp/cache
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
-# shellcheck source=bench/app/bench_lib.sh
-source "$here/bench_lib.sh"
-cleanup() {
-    local status=$?
-    trap - EXIT
-    [[ -n $spy_pid ]] && kill "$spy_pid" 2>/dev/null
-    [[ -n $app_pid ]] && kill -KILL "$app_pid" 2>/dev/null
-    wait 2>/dev/null || true
-    rm -rf "$tmp"
-    exit "$status"
-}
-trap cleanup EXIT
-trap 'exit 143' TERM
-trap 'exit 130' INT
+start_scratch
 
 # make_chat <file> <megabytes>: a conversation log of lines as the messenger writes them.
 make_chat() {

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <QtEndian>
 
 #include <optional>
 
@@ -51,36 +50,15 @@ QByteArray logBytes(QStringView text)
     static_assert(FileEncoding == TextEncoding::Utf16LE, "the log is written as UTF-16LE");
     if (text.isEmpty())
         return textcodec::encode(QString(), FileEncoding);
-    const qsizetype n = text.size();
-    const QChar *const p = text.data();
-    qsizetype units = n + 2;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (p[i] == QLatin1Char('\r') && i + 1 < n && p[i + 1] == QLatin1Char('\n'))
-            ++i;
-        else if (p[i] == QLatin1Char('\r') || p[i] == QLatin1Char('\n'))
-            ++units;
-    }
-    QByteArray bytes(2 + 2 * units, Qt::Uninitialized);
+    QByteArray bytes(2 + 2 * (textcodec::crlfUnits(text) + 2), Qt::Uninitialized);
     char *d = bytes.data();
     *d++ = '\xFF';
     *d++ = '\xFE';
-    const auto put = [&d](QChar c) {
-        qToLittleEndian(c.unicode(), d);
-        d += 2;
-    };
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = p[i];
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            put(QLatin1Char('\r'));
-            put(QLatin1Char('\n'));
-            if (c == QLatin1Char('\r') && i + 1 < n && p[i + 1] == QLatin1Char('\n'))
-                ++i;
-        } else {
-            put(c);
-        }
-    }
-    put(QLatin1Char('\r'));
-    put(QLatin1Char('\n'));
+    d = textcodec::putCrlfUtf16Le(text, d);
+    *d++ = '\r';
+    *d++ = '\0';
+    *d++ = '\n';
+    *d++ = '\0';
     return bytes;
 }
 

@@ -137,13 +137,7 @@ qint64 TPageFile::encodedSize(int number, const QString &title, QStringView text
     // Every break becomes CR LF, and a last line without one gets it.
     const qsizetype n = text.size();
     const QChar *const p = text.data();
-    qint64 units = n;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (p[i] == QLatin1Char('\r') && i + 1 < n && p[i + 1] == QLatin1Char('\n'))
-            ++i;
-        else if (p[i] == QLatin1Char('\r') || p[i] == QLatin1Char('\n'))
-            ++units;
-    }
+    qint64 units = textcodec::crlfUnits(text);
     if (n > 0 && p[n - 1] != QLatin1Char('\r') && p[n - 1] != QLatin1Char('\n'))
         units += 2;
     // number, title and the empty line, each with CR LF; UTF-16 with its mark
@@ -170,17 +164,7 @@ QByteArray TPageFile::encode(int number, const QString &title, QStringView text)
     };
     for (const QChar c : head)
         put(c);
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = p[i];
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            put(QLatin1Char('\r'));
-            put(QLatin1Char('\n'));
-            if (c == QLatin1Char('\r') && i + 1 < n && p[i + 1] == QLatin1Char('\n'))
-                ++i;
-        } else {
-            put(c);
-        }
-    }
+    d = textcodec::putCrlfUtf16Le(text, d);
     if (open) {
         put(QLatin1Char('\r'));
         put(QLatin1Char('\n'));

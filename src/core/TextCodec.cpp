@@ -206,6 +206,42 @@ QString joinLinesCrLf(const QStringList &lines)
     return out;
 }
 
+qsizetype crlfUnits(QStringView text)
+{
+    const qsizetype n = text.size();
+    const QChar *const p = text.data();
+    qsizetype units = n;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] == QLatin1Char('\r') && i + 1 < n && p[i + 1] == QLatin1Char('\n'))
+            ++i;
+        else if (p[i] == QLatin1Char('\r') || p[i] == QLatin1Char('\n'))
+            ++units;
+    }
+    return units;
+}
+
+char *putCrlfUtf16Le(QStringView text, char *out)
+{
+    const qsizetype n = text.size();
+    const QChar *const p = text.data();
+    const auto put = [&out](char16_t c) {
+        qToLittleEndian(c, out);
+        out += 2;
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c == u'\r' || c == u'\n') {
+            put(u'\r');
+            put(u'\n');
+            if (c == u'\r' && i + 1 < n && p[i + 1] == QLatin1Char('\n'))
+                ++i;
+        } else {
+            put(c);
+        }
+    }
+    return out;
+}
+
 QString crlfLines(QStringView text)
 {
     qsizetype size = 0;

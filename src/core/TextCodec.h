@@ -50,6 +50,12 @@ QString joinLinesCrLf(const QStringList &lines);
 // a million lines would take many times the text's memory: every break (CR LF, CR, LF)
 // becomes CR LF, and a last line without a break gets one.
 QString crlfLines(QStringView text);
+// How many UTF-16 code units text takes with every break (CR LF, CR or LF) made CR LF.
+qsizetype crlfUnits(QStringView text);
+// Writes text as UTF-16LE at out with every break (CR LF, CR or LF) made CR LF, and gives
+// where it ended; out has room for 2 × crlfUnits(text) bytes. Large texts are written
+// straight into their file's buffer this way, never copied line by line.
+char *putCrlfUtf16Le(QStringView text, char *out);
 // Whether text is in that form already (then crlfLines gives it back unchanged).
 bool isCrlfLines(QStringView text);
 
