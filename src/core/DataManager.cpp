@@ -287,18 +287,10 @@ TPageFile parseHead(QByteArray head, bool whole, const QString &fallbackTitle)
     return page;
 }
 
-} // namespace
-
-std::optional<int> TDataManager::ReadOrderNumber(QFile &file)
-{
-    // The first line is short; reading a bounded head keeps a scan of many pages cheap.
-    // 4 KiB holds any number line; a cut in the middle of a character only affects text
-    // past the first line break.
-    const QByteArray head = file.read(kHeadSize);
-    return TBaseConfigMgr::toInteger(firstLine(textcodec::decode(head)));
-}
-
-std::optional<QByteArray> TDataManager::readPlainHead(int dirFd, const char *name, bool *whole)
+// The first bytes of a plain file in the folder dirFd, and whether they are all of it;
+// nullopt for anything else (a link, a file too large to be a page, one that cannot be
+// opened or read).
+std::optional<QByteArray> readPlainHead(int dirFd, const char *name, bool *whole)
 {
     // Only the common case is taken here: a plain file that opens, reads and is not too
     // large. Everything else goes the careful way, which also says why.
@@ -328,6 +320,17 @@ std::optional<QByteArray> TDataManager::readPlainHead(int dirFd, const char *nam
     *whole = got < head.size() || st.st_size <= kHeadSize;
     head.truncate(got);
     return head;
+}
+
+} // namespace
+
+std::optional<int> TDataManager::ReadOrderNumber(QFile &file)
+{
+    // The first line is short; reading a bounded head keeps a scan of many pages cheap.
+    // 4 KiB holds any number line; a cut in the middle of a character only affects text
+    // past the first line break.
+    const QByteArray head = file.read(kHeadSize);
+    return TBaseConfigMgr::toInteger(firstLine(textcodec::decode(head)));
 }
 
 void TDataManager::Scan()

@@ -179,10 +179,6 @@ private:
     bool validIndex(int index) const { return index >= 0 && index < Count(); }
     // Why path must not be read or written as a page; empty when it may.
     QString refusal(const QString &path) const;
-    // The first bytes of a plain file in the folder dirFd, and whether they are all of it;
-    // nullopt for anything else (a link, a file too large to be a page, one that cannot be
-    // opened or read).
-    static std::optional<QByteArray> readPlainHead(int dirFd, const char *name, bool *whole);
     TPageFile readPageFile(const QString &path) const;
     QByteArray readPageBytes(const QString &path) const;
     // Writes a page file whole; oldBytes are its current bytes when the caller has read them.
